@@ -1,0 +1,52 @@
+#include <new>
+#include <stdexcept>
+
+#include "common.hpp"
+
+namespace kelbo_py {
+
+void raise_status_message(int status, const char* message) {
+  // Indexed by status + 3 for the codes -3..-1.
+  static PyObject* const* const kTypes[] = {&PyExc_MemoryError, &PyExc_IndexError, &PyExc_ValueError};
+  PyObject* type = (status >= -3 && status <= -1) ? *kTypes[status + 3] : PyExc_RuntimeError;
+  PyErr_SetString(type, message != nullptr ? message : "");
+  throw py::error_already_set();
+}
+
+void raise_status(int status) { raise_status_message(status, kelbo_last_error_message()); }
+
+void raise_value_error(const char* text) { raise_status_message(KELBO_EINVAL, text); }
+
+void raise_runtime_error(const char* text) {
+  PyErr_SetString(PyExc_RuntimeError, text != nullptr ? text : "");
+  throw py::error_already_set();
+}
+
+}  // namespace kelbo_py
+
+PYBIND11_MODULE(_kelbo, m) {
+  using namespace kelbo_py;
+  m.doc() = "Kelbo: an experimental Python binding for the library's modern native programming interface.";
+  m.attr("__version__") = kelbo_version_string();
+
+  py::register_exception_translator([](std::exception_ptr p) {
+    try {
+      if (p) std::rethrow_exception(p);
+    } catch (const std::invalid_argument& e) {
+      PyErr_SetString(PyExc_ValueError, e.what());
+    } catch (const std::out_of_range& e) {
+      PyErr_SetString(PyExc_IndexError, e.what());
+    } catch (const std::bad_alloc& e) {
+      PyErr_SetString(PyExc_MemoryError, e.what());
+    }
+  });
+
+  register_card_module(m);
+  register_deck_module(m);
+  py::module_ simulation = register_simulation_gametype(m);
+  register_eval_module(m);
+  register_range_module(m);
+  register_simulation_module(m, simulation);
+  register_utils_module(m);
+  register_canonicalize_module(m);
+}
