@@ -50,7 +50,8 @@ INSTANTIATE_TEST_SUITE_P(
                       ParseCase{"Asd", -1, "Card string must be 2 characters"},
                       ParseCase{"1s", -1, "Invalid rank char"}, ParseCase{"Ax", -1, "Invalid suit char"},
                       ParseCase{"xx", -1, "Invalid rank char"}, ParseCase{" A", -1, "Invalid rank char"},
-                      ParseCase{"A ", -1, "Invalid suit char"}));
+                      ParseCase{"A ", -1, "Invalid suit char"}),
+    [](const auto& info) { return "case" + std::to_string(info.index); });
 
 TEST(Card, RankSuitConstructorChecksRanges) {
   EXPECT_EQ(Card(14, 3).id, 51);
