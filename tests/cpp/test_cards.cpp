@@ -51,7 +51,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ParseCase{"1s", -1, "Invalid rank char"}, ParseCase{"Ax", -1, "Invalid suit char"},
                       ParseCase{"xx", -1, "Invalid rank char"}, ParseCase{" A", -1, "Invalid rank char"},
                       ParseCase{"A ", -1, "Invalid suit char"}),
-    [](const auto& info) { return "case" + std::to_string(info.index); });
+    [](const auto& tp) { return "case" + std::to_string(tp.index); });
 
 TEST(Card, RankSuitConstructorChecksRanges) {
   EXPECT_EQ(Card(14, 3).id, 51);

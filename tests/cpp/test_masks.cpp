@@ -82,7 +82,7 @@ INSTANTIATE_TEST_SUITE_P(Table, NextCombination,
                                            StepCase{{2, 3, 4}, 5, false, {2, 3, 4}},
                                            StepCase{{}, 5, false, {}},
                                            StepCase{{3}, 4, false, {3}}),
-                         [](const auto& info) { return "case" + std::to_string(info.index); });
+                         [](const auto& tp) { return "case" + std::to_string(tp.index); });
 
 TEST(NextCombination, VisitsEverySubsetOnceInOrder) {
   for (auto [n, k, expected] : {std::tuple{52, 2, 1326}, {4, 2, 6}, {47, 3, 16215}, {5, 5, 1}}) {
