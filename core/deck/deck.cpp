@@ -23,9 +23,12 @@ Deck::Deck() { reset(false); }
 Deck::Deck(const std::vector<Card>& cards) { set_cards(cards); }
 
 void Deck::reset(bool shuffle_after) {
-  ids_.clear();
-  ids_.reserve(kFullDeckSize);
-  for (int id = 0; id < kFullDeckSize; ++id) ids_.push_back(id);
+  static constexpr std::array<int, kFullDeckSize> kFresh = [] {
+    std::array<int, kFullDeckSize> ids{};
+    for (int id = 0; id < kFullDeckSize; ++id) ids[static_cast<std::size_t>(id)] = id;
+    return ids;
+  }();
+  ids_.assign(kFresh.begin(), kFresh.end());
   if (shuffle_after) shuffle();
 }
 
@@ -58,6 +61,7 @@ void Deck::shuffle() {
 void Deck::shuffle(std::uint64_t seed) {
   if (ids_.size() < 2) return;
   FastRng rng(seed);
+  int* const ids = ids_.data();
   const std::size_t size = ids_.size();
   for (std::size_t i = 0; i + 1 < size; ++i) {
     const std::uint64_t remaining = size - i;
@@ -65,7 +69,8 @@ void Deck::shuffle(std::uint64_t seed) {
     const std::uint64_t mask = (std::uint64_t{1} << std::bit_width(remaining - 1)) - 1;
     std::uint64_t x = rng.next() & mask;
     while (x >= remaining) x = rng.next() & mask;
-    if (x != 0) std::swap(ids_[i], ids_[i + static_cast<std::size_t>(x)]);
+    // Swapping unconditionally is the same as skipping x == 0, without the branch.
+    std::swap(ids[i], ids[i + static_cast<std::size_t>(x)]);
   }
 }
 

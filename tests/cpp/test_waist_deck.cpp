@@ -99,11 +99,11 @@ TEST(WaistDeck, CreateFromCards) {
   EXPECT_EQ(empty, 1);
   kelbo_deck_destroy(deck);
 
-  DeckHandle h({51, 11});  // As then Kd: Kd on top
+  DeckHandle h({51, 24});  // As then Kd: Kd on top
   uint8_t id = 0;
   int count = 0;
   EXPECT_EQ(kelbo_deck_deal(h.deck, 1, &id, 1, &count), 0);
-  EXPECT_EQ(id, 11);
+  EXPECT_EQ(id, 24);
 }
 
 TEST(WaistDeck, DealChecksComeBeforeAnyCardLeaves) {
