@@ -1,7 +1,60 @@
-#include "common.hpp"
+#include "simulation_options.hpp"
 
 namespace kelbo_py {
+namespace {
 
-void register_simulation_module(py::module_& /*m*/, py::module_& /*simulation*/) {}
+void register_enumerations(py::module_& sim) {
+  py::enum_<PySimulationMode>(sim, "SimulationMode")
+      .value("Exact", PySimulationMode::Exact)
+      .value("MonteCarloRandom", PySimulationMode::MonteCarloRandom)
+      .value("MonteCarloSeeded", PySimulationMode::MonteCarloSeeded);
+  // RangeEquityMode is registered here, right after SimulationMode.
+}
+
+void register_options(py::module_& sim) {
+  py::class_<PySimulationOptions>(sim, "SimulationOptions")
+      .def(py::init<>())
+      .def_readwrite("iterations", &PySimulationOptions::iterations)
+      .def_readwrite("seed", &PySimulationOptions::seed)
+      .def_readwrite("deterministic", &PySimulationOptions::deterministic)
+      .def_readwrite("threads", &PySimulationOptions::threads)
+      .def("effective_mode",
+           [](const PySimulationOptions& o) {
+             const kelbo_sim_options_t c = to_c_options(o);
+             std::int32_t mode = 0;
+             check(kelbo_sim_options_effective_mode(&c, &mode));
+             return static_cast<PySimulationMode>(mode);
+           })
+      .def_static("exact",
+                  [] {
+                    kelbo_sim_options_t c{};
+                    check(kelbo_sim_options_exact(&c));
+                    return from_c_options(c);
+                  })
+      .def_static("mc_random",
+                  [](std::int32_t iterations) {
+                    kelbo_sim_options_t c{};
+                    check(kelbo_sim_options_mc_random(iterations, &c));
+                    return from_c_options(c);
+                  },
+                  py::arg("iterations"))
+      .def_static("mc_seeded",
+                  [](std::int32_t iterations, std::uint64_t seed) {
+                    kelbo_sim_options_t c{};
+                    check(kelbo_sim_options_mc_seeded(iterations, seed, &c));
+                    return from_c_options(c);
+                  },
+                  py::arg("iterations"), py::arg("seed"));
+}
+
+}  // namespace
+
+void register_simulation_module(py::module_& /*m*/, py::module_& simulation) {
+  register_enumerations(simulation);
+  register_options(simulation);
+  // Next, in this order: the result classes (PlayerEquity, EquityResult,
+  // RangeEquityEntry, RangeEquityResult), then calculate_equity and
+  // calculate_range_equity.
+}
 
 }  // namespace kelbo_py

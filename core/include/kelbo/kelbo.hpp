@@ -5,12 +5,16 @@
 // kelbo::internal. Failures are standard exceptions with fixed messages.
 #pragma once
 
+#include <algorithm>
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 namespace kelbo {
@@ -103,6 +107,47 @@ enum class GameType : std::uint8_t { Holdem = 0, Plo = 1 };
 // Deck
 // ===========================================================================
 
+// An ordered stack of distinct cards. Index 0 of the content is the bottom; the
+// last card is the top and is dealt next. A fresh deck holds 2c (bottom) up to
+// As (top) in id order. Dealing past the end or with a count <= 0 is no error:
+// it simply yields fewer cards. One deck must not be used by two threads at once.
+class Deck {
+ public:
+  Deck();                                        // fresh, not shuffled
+  explicit Deck(const std::vector<Card>& cards);  // set_cards(cards)
+
+  // Refills with the fresh 52-card order, then shuffles when asked to.
+  void reset(bool shuffle);
+  // Replaces the content: the first card at the bottom, the last on top.
+  // Throws std::invalid_argument on an invalid or repeated card; the deck is
+  // then unchanged.
+  void set_cards(const std::vector<Card>& cards);
+
+  // Random permutation from the operating system's random source.
+  void shuffle();
+  // Reproducible permutation: the same seed on the same content gives the same order.
+  void shuffle(std::uint64_t seed);
+
+  std::vector<Card> deal(int n);       // up to n cards from the top, top card first
+  Card deal_one();                     // the invalid card when empty
+  std::vector<int> deal_ids(int n);
+  int deal_one_id();                   // -1 when empty
+  CardMask deal_mask(int n);
+  void burn(int n);
+  // Removes each listed card that is present; absent and invalid cards are ignored.
+  void remove_cards(const std::vector<Card>& cards);
+
+  std::size_t size() const noexcept { return ids_.size(); }
+  bool empty() const noexcept { return ids_.empty(); }
+  bool has_cards(int n) const noexcept;
+  std::vector<Card> get_cards() const;  // bottom to top
+  std::vector<int> get_card_ids() const;
+  std::string repr() const;             // card texts bottom to top, no separators
+
+ private:
+  std::vector<int> ids_;
+};
+
 // ===========================================================================
 // Hand evaluation
 // ===========================================================================
@@ -110,6 +155,173 @@ enum class GameType : std::uint8_t { Holdem = 0, Plo = 1 };
 // ===========================================================================
 // Simulation options, seeding and the chunk runner
 // ===========================================================================
+
+enum class SimulationMode : std::uint8_t { Exact = 0, MonteCarloRandom = 1, MonteCarloSeeded = 2 };
+
+// How an equity computation runs. The zero value asks for exact enumeration
+// with an automatic thread count.
+struct SimulationOptions {
+  std::int32_t iterations = 0;  // 0: exact; > 0: Monte-Carlo trials; < 0: rejected by the computations
+  std::uint64_t seed = 0;       // master seed, used only when deterministic
+  bool deterministic = false;   // false: a fresh master seed from the OS on every call
+  std::int32_t threads = 0;     // > 0: that many; 0: automatic; < 0: one
+
+  static constexpr SimulationOptions exact() noexcept { return {}; }
+  static constexpr SimulationOptions mc_random(std::int32_t iterations) noexcept {
+    SimulationOptions o;
+    o.iterations = iterations;
+    return o;
+  }
+  static constexpr SimulationOptions mc_seeded(std::int32_t iterations, std::uint64_t seed) noexcept {
+    SimulationOptions o;
+    o.iterations = iterations;
+    o.seed = seed;
+    o.deterministic = true;
+    return o;
+  }
+
+  // What the request asks for; a computation may still enumerate exactly when
+  // the trial count covers every possible board.
+  constexpr SimulationMode effective_mode() const noexcept {
+    if (iterations <= 0) return SimulationMode::Exact;
+    return deterministic ? SimulationMode::MonteCarloSeeded : SimulationMode::MonteCarloRandom;
+  }
+};
+
+namespace internal {
+
+inline constexpr std::uint64_t kGoldenGamma = 0x9E3779B97F4A7C15ULL;
+
+// The SplitMix64 output finaliser.
+constexpr std::uint64_t mix64(std::uint64_t z) noexcept {
+  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
+  z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
+  return z ^ (z >> 31);
+}
+
+}  // namespace internal
+
+// xoshiro256++ seeded through SplitMix64. Small, fast and never shared between
+// threads: every Monte-Carlo chunk owns one.
+class FastRng {
+ public:
+  // The state words are the first four outputs of a SplitMix64 stream started at `seed`.
+  explicit constexpr FastRng(std::uint64_t seed) noexcept
+      : s_{internal::mix64(seed + 1 * internal::kGoldenGamma), internal::mix64(seed + 2 * internal::kGoldenGamma),
+           internal::mix64(seed + 3 * internal::kGoldenGamma), internal::mix64(seed + 4 * internal::kGoldenGamma)} {}
+
+  constexpr std::uint64_t next() noexcept {
+    const std::uint64_t result = std::rotl(s_[0] + s_[3], 23) + s_[0];
+    const std::uint64_t t = s_[1] << 17;
+    s_[2] ^= s_[0];
+    s_[3] ^= s_[1];
+    s_[1] ^= s_[2];
+    s_[0] ^= s_[3];
+    s_[2] ^= t;
+    s_[3] = std::rotl(s_[3], 45);
+    return result;
+  }
+
+  // Uniform in [0, n) for 1 <= n < 2^32 (Lemire's nearly-divisionless method).
+  // The high half of x * n is the draw; its low half tells whether x fell into
+  // the short tail that would bias it, which happens only when low < n, so the
+  // modulo is computed on that rare path only. Each rejected x costs one next().
+  constexpr std::uint32_t bounded(std::uint32_t n) noexcept {
+    std::uint64_t m = std::uint64_t{static_cast<std::uint32_t>(next())} * n;
+    auto low = static_cast<std::uint32_t>(m);
+    if (low < n) {
+      const std::uint32_t threshold = (0U - n) % n;  // (2^32 - n) mod n
+      while (low < threshold) {
+        m = std::uint64_t{static_cast<std::uint32_t>(next())} * n;
+        low = static_cast<std::uint32_t>(m);
+      }
+    }
+    return static_cast<std::uint32_t>(m >> 32);
+  }
+
+  // Uniform in [0, 1) from the top 53 bits of one output.
+  constexpr double unit() noexcept { return static_cast<double>(next() >> 11) * 0x1.0p-53; }
+
+  constexpr const std::array<std::uint64_t, 4>& state() const noexcept { return s_; }
+
+ private:
+  std::array<std::uint64_t, 4> s_;
+};
+
+namespace internal {
+
+// Trials per Monte-Carlo chunk; the same for every caller and thread count.
+inline constexpr std::uint64_t kMcChunkSize = 65536;
+// From this many trials on, an automatic thread count may use several threads.
+inline constexpr std::uint64_t kMcParallelThreshold = 200000;
+
+// The master seed of one computation: `seed` when deterministic, otherwise 64
+// fresh bits from the operating system's random source.
+std::uint64_t resolve_master_seed(const SimulationOptions& options);
+
+// Seed of chunk k's generator: the master seed for chunk 0, otherwise the
+// (k + 1)-th output of a SplitMix64 stream started at the master seed.
+constexpr std::uint64_t chunk_seed(std::uint64_t master, std::uint64_t chunk) noexcept {
+  return chunk == 0 ? master : mix64(master + (chunk + 1) * kGoldenGamma);
+}
+
+// The value of environment variable `name` when set and non-empty; for names
+// starting with "KELBO_", falls back to the same name with prefix "KBO_".
+// Null when neither is set.
+const char* getenv_compat(const char* name) noexcept;
+
+// Threads asked for by a Monte-Carlo run of `iterations` trials (at least two
+// chunks) before capping by the chunk count: threads > 0 as given, < 0 one,
+// 0 one below 200000 trials, else KELBO_NUM_THREADS when valid, else the
+// hardware concurrency (0 read as 1).
+std::int32_t mc_requested_workers(std::int32_t threads, std::uint64_t iterations);
+
+using ChunkCall = void (*)(void* context, std::uint64_t chunk);
+
+// Type-erased core of run_chunks_parallel.
+void run_chunks_parallel_erased(std::uint64_t num_chunks, std::int32_t workers, void* context, ChunkCall call);
+
+// Runs fn(0) .. fn(num_chunks - 1). With workers < 2 they run in order on the
+// calling thread and a failure propagates at once. Otherwise exactly `workers`
+// threads (the caller caps the count) take chunk numbers from one atomic
+// counter; a thread whose chunk throws stops taking chunks, the others carry on.
+// All threads are joined before the call returns, and the failure of the
+// lowest-numbered failed chunk is rethrown.
+template <class Fn>
+void run_chunks_parallel(std::uint64_t num_chunks, std::int32_t workers, Fn&& fn) {
+  using F = std::remove_reference_t<Fn>;
+  ChunkCall call = [](void* context, std::uint64_t chunk) { (*static_cast<F*>(context))(chunk); };
+  run_chunks_parallel_erased(num_chunks, workers, const_cast<void*>(static_cast<const void*>(std::addressof(fn))),
+                             call);
+}
+
+// Runs a Monte-Carlo simulation of `iterations` trials cut into chunks of
+// kMcChunkSize. Chunk k gets FastRng(chunk_seed(master_seed, k)) and its trial
+// count; chunk_fn(count, rng) returns its ChunkResult. After every chunk has
+// run, merge_fn sees the results in chunk order on the calling thread, so a
+// seeded run gives the same totals for every thread count.
+template <class ChunkResult, class ChunkFn, class MergeFn>
+void run_mc_chunks(std::uint64_t iterations, std::int32_t threads, std::uint64_t master_seed, ChunkFn&& chunk_fn,
+                   MergeFn&& merge_fn) {
+  const std::uint64_t num_chunks = (iterations + (kMcChunkSize - 1)) / kMcChunkSize;
+  std::vector<ChunkResult> slots(static_cast<std::size_t>(num_chunks));
+  auto job = [&](std::uint64_t chunk) {
+    FastRng rng(chunk_seed(master_seed, chunk));
+    const std::uint64_t count = std::min(kMcChunkSize, iterations - chunk * kMcChunkSize);
+    slots[static_cast<std::size_t>(chunk)] = chunk_fn(count, rng);
+  };
+  if (num_chunks == 1) {
+    job(0);
+  } else if (num_chunks > 1) {
+    const std::int32_t requested = mc_requested_workers(threads, iterations);
+    const auto workers = static_cast<std::int32_t>(
+        std::max<std::uint64_t>(1, std::min<std::uint64_t>(static_cast<std::uint64_t>(requested), num_chunks)));
+    run_chunks_parallel(num_chunks, workers, job);
+  }
+  for (const ChunkResult& slot : slots) merge_fn(slot);
+}
+
+}  // namespace internal
 
 // ===========================================================================
 // Player equity

@@ -63,9 +63,50 @@ int kelbo_mask_to_ids(uint64_t mask, uint8_t* ids, int capacity, int* out_total)
 
 /* ---- Deck --------------------------------------------------------------- */
 
+/* An ordered deck of distinct cards; the last card of the content is the top
+ * and is dealt next. A fresh deck holds ids 0..51 bottom to top (As on top).
+ * A handle must not be used by two threads at once. */
+typedef struct kelbo_deck kelbo_deck;
+
+int kelbo_deck_create(kelbo_deck** out_deck);
+int kelbo_deck_create_from_cards(const uint8_t* ids, int count, kelbo_deck** out_deck);
+void kelbo_deck_destroy(kelbo_deck* deck);
+int kelbo_deck_shuffle(kelbo_deck* deck);
+int kelbo_deck_shuffle_seeded(kelbo_deck* deck, uint64_t seed);
+int kelbo_deck_deal(kelbo_deck* deck, int n, uint8_t* out_ids, int ids_capacity, int* out_count);
+int kelbo_deck_deal_mask(kelbo_deck* deck, int n, uint64_t* out_mask);
+int kelbo_deck_burn(kelbo_deck* deck, int n);
+int kelbo_deck_reset(kelbo_deck* deck, int shuffle);
+int kelbo_deck_remove_cards(kelbo_deck* deck, const uint8_t* ids, int count);
+int kelbo_deck_set_cards(kelbo_deck* deck, const uint8_t* ids, int count);
+int kelbo_deck_get_cards(kelbo_deck* deck, uint8_t* ids, int capacity, int* out_total);
+int kelbo_deck_size(kelbo_deck* deck, int* out_size);
+int kelbo_deck_empty(kelbo_deck* deck, int* out_empty);
+int kelbo_deck_has_cards(kelbo_deck* deck, int n, int* out_has);
+int kelbo_deck_repr(kelbo_deck* deck, char* buffer, int capacity, int* out_length);
+
 /* ---- Evaluation --------------------------------------------------------- */
 
 /* ---- Equity and simulation options -------------------------------------- */
+
+/* Simulation modes, as written by kelbo_sim_options_effective_mode. */
+#define KELBO_SIM_MODE_EXACT 0
+#define KELBO_SIM_MODE_MONTE_CARLO_RANDOM 1
+#define KELBO_SIM_MODE_MONTE_CARLO_SEEDED 2
+
+/* Options of an equity computation (24 bytes; note the seed comes first). */
+typedef struct kelbo_sim_options_t {
+  uint64_t seed;         /* master seed, used when deterministic is non-zero */
+  int32_t iterations;    /* 0 exact; > 0 Monte-Carlo trials; < 0 rejected */
+  int32_t deterministic; /* 0 false, anything else true */
+  int32_t threads;       /* > 0 that many, 0 automatic, < 0 one */
+  int32_t reserved;      /* written as 0, never read */
+} kelbo_sim_options_t;
+
+int kelbo_sim_options_exact(kelbo_sim_options_t* out_options);
+int kelbo_sim_options_mc_random(int32_t iterations, kelbo_sim_options_t* out_options);
+int kelbo_sim_options_mc_seeded(int32_t iterations, uint64_t seed, kelbo_sim_options_t* out_options);
+int kelbo_sim_options_effective_mode(const kelbo_sim_options_t* options, int32_t* out_mode);
 
 /* ---- Ranges ------------------------------------------------------------- */
 
