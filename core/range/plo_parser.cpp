@@ -131,12 +131,12 @@ class ComboTable {
         weights_(std::make_unique<double[]>(kFourCardHands)),
         owners_(std::make_unique<std::uint32_t[]>(kFourCardHands)) {}
 
-  void merge(std::size_t index, CardMask mask, std::uint32_t item) {
+  void merge(std::size_t index, CardMask mask, std::size_t item) {
     double& stored = weights_[index];
     const double weight = items_[item].weight;
     if (stored == 0.0) {
       stored = weight;
-      owners_[index] = item;
+      owners_[index] = static_cast<std::uint32_t>(item);
       ++count_;
     } else if (stored != weight) {
       conflict(mask, items_[owners_[index]], items_[item]);
@@ -175,7 +175,7 @@ std::vector<Combo> parse_plo_range(std::string_view text) {
   for (std::string& item_text : cut_items(text)) items.push_back(read_item(std::move(item_text)));
 
   ComboTable table(items);
-  for (std::uint32_t i = 0; i < items.size(); ++i) {
+  for (std::size_t i = 0; i < items.size(); ++i) {
     if (const CardMask mask = exact_hand(items[i]); mask != 0) {
       table.merge(four_card_index(mask), mask, i);
       continue;
