@@ -217,7 +217,7 @@ INSTANTIATE_TEST_SUITE_P(
         MessageCase{"99**-6", item("99**-6", "\"6\" has 1 rank symbol(s); a rank pattern is exactly 4 symbols; pad the "
                                              "unknown cards with '*' (e.g. \"AA\" -> \"AA**\")")}));
 
-// The spec'd matcher, written the slow and obvious way, as a reference.
+// The matcher written the slow and obvious way (count, sort the suit counts, compare), as a reference.
 bool reference_match(const kelbo::internal::PloPattern& p, kelbo::CardMask mask) {
   int rank_count[15] = {};
   int suit_count[4] = {};
