@@ -331,6 +331,87 @@ void run_mc_chunks(std::uint64_t iterations, std::int32_t threads, std::uint64_t
 // Ranges
 // ===========================================================================
 
+// One starting hand of a range: its cards (2 for Hold'em, 4 for PLO) and a weight.
+struct Combo {
+  CardMask mask = 0;
+  double weight = 1.0;
+};
+
+// A weighted set of starting hands of one game. The combos keep the order in
+// which their producer delivered it; every reader sees that order. The only
+// check is made at construction: each mask must hold exactly the game's card
+// count (4 for Plo, 2 for every other value). Repeats and weights are the
+// producer's business.
+struct Range {
+  std::vector<Combo> combos;
+  GameType game = GameType::Holdem;
+
+  Range() = default;  // an empty Hold'em range
+  explicit Range(std::vector<Combo> combo_list);
+  Range(std::vector<Combo> combo_list, GameType game_type);
+
+  // Every starting hand of the game at weight 1.0, in ascending order of the
+  // lower card id (Hold'em) or of the mask (PLO).
+  static Range all(GameType game_type);
+
+  // Parses Hold'em or PLO range notation; throws std::invalid_argument.
+  static Range from_string(std::string_view text);
+  static Range from_string(std::string_view text, GameType game_type);
+
+  // The combos sharing no card with `dead`, in stored order, and their total weight.
+  std::vector<Combo> valid_combos(CardMask dead) const;
+  double total_weight(CardMask dead) const;
+};
+
+// The Hold'em parse of `text`, or nothing when the notation is invalid.
+std::optional<Range> try_parse_range(std::string_view text);
+
+// Set operations on ranges of one game. The result is sorted by mask and keeps
+// only positive weights: the larger weight of a shared combo for a union, the
+// smaller for an intersection, left minus right for a difference.
+Range range_union(const Range& left, const Range& right);
+Range range_intersection(const Range& left, const Range& right);
+Range range_difference(const Range& left, const Range& right);
+
+// The names of the best trunc(top_percent * 169) Hold'em starting-hand classes,
+// best first, and the range of all their combos sorted by mask. top_percent
+// must lie in (0.0, 1.0]; PLO has no ranking.
+std::vector<std::string> rank_starting_hands(double top_percent, GameType game);
+Range generate_top_percent_range(double top_percent, GameType game);
+
+namespace internal {
+
+// Failure kinds of parse_weight_literal (0 is success).
+enum class WeightRangeError : int { NotANumber = 1, TrailingCharacters = 2, OutOfRange = 3 };
+
+// The text without leading and trailing ASCII whitespace.
+std::string trim(std::string_view text);
+
+// Reads a plain decimal literal ("0.5", ".5", "1e-3"; no sign, no inf/nan).
+// Returns 0 and writes `out` on success, otherwise a WeightRangeError value
+// and leaves `out` alone.
+int parse_weight_literal(const std::string& text, double& out);
+
+// The masks of one Hold'em hand part ("TT+", "A5s-A2s", "AK"), ascending and distinct.
+std::vector<CardMask> expand_range_token_to_masks(const std::string& hand);
+
+// A PLO rank pattern: four ranks sorted descending with 0 for '*', and a
+// suit shape (0 none, 1 "ds", 2 "ss", 3 "r").
+struct PloPattern {
+  std::array<std::uint8_t, 4> ranks{};
+  std::uint8_t suit_shape = 0;
+
+  friend bool operator==(const PloPattern&, const PloPattern&) = default;
+};
+
+// Whether a four-card mask fits the pattern.
+bool plo_pattern_matches(const PloPattern& pattern, CardMask mask) noexcept;
+
+// Parses PLO range notation into combos sorted by mask; throws std::invalid_argument.
+std::vector<Combo> parse_plo_range(std::string_view text);
+
+}  // namespace internal
+
 // ===========================================================================
 // Range-against-range equity
 // ===========================================================================

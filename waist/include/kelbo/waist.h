@@ -110,6 +110,37 @@ int kelbo_sim_options_effective_mode(const kelbo_sim_options_t* options, int32_t
 
 /* ---- Ranges ------------------------------------------------------------- */
 
+/* A weighted set of starting hands of one game, never changed after creation.
+ * Combos cross the boundary as parallel arrays of masks and weights, in the
+ * range's stored order. Hand-class names use 4-byte slots: up to 3 characters
+ * padded with NUL bytes. */
+typedef struct kelbo_range kelbo_range;
+
+int kelbo_range_create(kelbo_range** out_range);
+int kelbo_range_create_from_combos(const uint64_t* masks, const double* weights, int count, int game,
+                                   kelbo_range** out_range);
+int kelbo_range_create_from_string(const char* text, int game, kelbo_range** out_range);
+int kelbo_range_create_all(int game, kelbo_range** out_range);
+/* Hold'em only. An invalid text returns KELBO_OK with *out_range NULL. */
+int kelbo_try_parse_range(const char* text, kelbo_range** out_range);
+void kelbo_range_destroy(kelbo_range* range);
+
+int kelbo_range_size(const kelbo_range* range, int* out_size);
+int kelbo_range_empty(const kelbo_range* range, int* out_empty);
+int kelbo_range_game(const kelbo_range* range, int* out_game);
+int kelbo_range_combos(const kelbo_range* range, uint64_t* out_masks, double* out_weights, int capacity,
+                       int* out_total);
+int kelbo_range_valid_combos(const kelbo_range* range, uint64_t dead_mask, uint64_t* out_masks,
+                             double* out_weights, int capacity, int* out_total);
+int kelbo_range_total_weight(const kelbo_range* range, uint64_t dead_mask, double* out_weight);
+
+int kelbo_range_union(const kelbo_range* left, const kelbo_range* right, kelbo_range** out_range);
+int kelbo_range_intersection(const kelbo_range* left, const kelbo_range* right, kelbo_range** out_range);
+int kelbo_range_difference(const kelbo_range* left, const kelbo_range* right, kelbo_range** out_range);
+
+int kelbo_rank_starting_hands(double top_percent, int game, char* out_names, int capacity, int* out_total);
+int kelbo_generate_top_percent_range(double top_percent, int game, kelbo_range** out_range);
+
 /* ---- Range equity ------------------------------------------------------- */
 
 /* ---- Canonicalisation --------------------------------------------------- */

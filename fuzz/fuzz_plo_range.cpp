@@ -1,0 +1,6 @@
+#include "range_fuzz_check.hpp"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  check_range_text(data, size, kelbo::GameType::Plo);
+  return 0;
+}
