@@ -6,17 +6,14 @@
 #include <bit>
 #include <cstddef>
 #include <exception>
-#include <new>
 #include <stdexcept>
 #include <thread>
 #include <utility>
 #include <vector>
 
+#include "canon/hero_symmetry.hpp"
 #include "canon/suit_sort.hpp"
-
-#if defined(__linux__)
-#include <sys/mman.h>
-#endif
+#include "canon/zeroed_slots.hpp"
 
 namespace kelbo {
 namespace {
@@ -37,69 +34,6 @@ constexpr std::uint64_t mix64(std::uint64_t k) noexcept {
   return k;
 }
 
-// Zero-filled slot storage. On Linux large arrays come straight from anonymous
-// memory mappings, which the kernel hands out zeroed page by page on first
-// touch: no up-front memset, and each worker faults in its own set's pages in
-// parallel. The mapping is aligned to 2 MiB and marked for transparent huge
-// pages, since the sets are probed at random over hundreds of MiB and with
-// 4 KiB pages nearly every probe would also miss the TLB.
-class SlotArray {
- public:
-  SlotArray() noexcept = default;
-  explicit SlotArray(std::size_t count) : count_(count) {
-    const std::size_t bytes = count * sizeof(std::uint64_t);
-#if defined(__linux__)
-    if (bytes >= kHugePage) {
-      map_bytes_ = bytes + kHugePage;  // room to align the start to 2 MiB
-      void* map = ::mmap(nullptr, map_bytes_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-      if (map == MAP_FAILED) throw std::bad_alloc();
-      map_ = map;
-      const auto address = reinterpret_cast<std::uintptr_t>(map);
-      const std::uintptr_t aligned = (address + kHugePage - 1) & ~std::uintptr_t{kHugePage - 1};
-      data_ = reinterpret_cast<std::uint64_t*>(aligned);
-#if defined(MADV_HUGEPAGE)
-      ::madvise(data_, bytes, MADV_HUGEPAGE);  // a hint only; failure is harmless
-#endif
-      return;
-    }
-#endif
-    data_ = new std::uint64_t[count]();
-  }
-  SlotArray(SlotArray&& other) noexcept { swap(other); }
-  SlotArray& operator=(SlotArray&& other) noexcept {
-    SlotArray(std::move(other)).swap(*this);
-    return *this;
-  }
-  ~SlotArray() {
-#if defined(__linux__)
-    if (map_ != nullptr) {
-      ::munmap(map_, map_bytes_);
-      return;
-    }
-#endif
-    delete[] data_;
-  }
-
-  void swap(SlotArray& other) noexcept {
-    std::swap(data_, other.data_);
-    std::swap(count_, other.count_);
-    std::swap(map_, other.map_);
-    std::swap(map_bytes_, other.map_bytes_);
-  }
-
-  std::uint64_t& operator[](std::size_t i) noexcept { return data_[i]; }
-  const std::uint64_t& operator[](std::size_t i) const noexcept { return data_[i]; }
-  const std::uint64_t* begin() const noexcept { return data_; }
-  const std::uint64_t* end() const noexcept { return data_ + count_; }
-
- private:
-  static constexpr std::size_t kHugePage = std::size_t{2} << 20;
-  std::uint64_t* data_ = nullptr;
-  std::size_t count_ = 0;
-  void* map_ = nullptr;  // the mapping behind data_, when there is one
-  std::size_t map_bytes_ = 0;
-};
-
 // Insert-only open-addressing set of non-zero keys with linear probing; 0 marks
 // an empty slot. The slot count is fixed at creation and the set never grows,
 // so callers size it well above the number of keys it will hold. Aligned to a
@@ -109,7 +43,7 @@ class alignas(64) FlatU64Set {
   explicit FlatU64Set(std::uint64_t capacity_hint) {
     std::uint64_t slot_count = 1;
     while (slot_count < capacity_hint) slot_count *= 2;
-    slots_ = SlotArray(static_cast<std::size_t>(slot_count));
+    slots_ = internal::ZeroedSlots(static_cast<std::size_t>(slot_count));
     mask_ = slot_count - 1;
   }
 
@@ -132,16 +66,16 @@ class alignas(64) FlatU64Set {
 
   // Frees the slots; the set is empty and unusable afterwards.
   void release() noexcept {
-    slots_ = SlotArray();
+    slots_ = internal::ZeroedSlots();
     mask_ = 0;
     count_ = 0;
   }
 
   std::uint64_t size() const noexcept { return count_; }
-  const SlotArray& slots() const noexcept { return slots_; }
+  const internal::ZeroedSlots& slots() const noexcept { return slots_; }
 
  private:
-  SlotArray slots_;
+  internal::ZeroedSlots slots_;
   std::uint64_t mask_ = 0;
   std::uint64_t count_ = 0;
 };
@@ -197,56 +131,6 @@ constexpr std::uint64_t capacity_hint(std::int32_t board_size) noexcept {
   }
 }
 
-// Work a worker may skip. A skipped hero or board is one whose every key is
-// already in the worker's set when its turn comes, so each insert it would make
-// leaves the set unchanged: the sets, and so the result and its order, come
-// out exactly as if every hero and board were run, for a fraction of the work
-// and of the random memory traffic.
-//  - A hero that is a relabelling of a hero met earlier in the same range: the
-//    same relabelling maps its boards onto that hero's boards, with the same
-//    canonical keys. Only 169 of the 1326 heroes are first of their class.
-//  - A board that a relabelling fixing the hero maps onto a board met earlier
-//    for the same hero: both give the same key.
-
-// True the first time a hero of this class (its canonical form) comes by.
-bool first_of_class(CardMask hero, std::array<bool, 52 * 52>& seen) noexcept {
-  const CardMask canonical = internal::strict_hero_and_board(hero, 0).hero;
-  const auto low = static_cast<std::size_t>(std::countr_zero(canonical));
-  const auto high = static_cast<std::size_t>(63 - std::countl_zero(canonical));
-  bool& flag = seen[low * 52 + high];
-  if (flag) return false;
-  flag = true;
-  return true;
-}
-
-// The relabellings other than the identity that leave a two-card hero
-// unchanged: five for a suited hand, three for a pair, one for an offsuit hand.
-class HeroSymmetries {
- public:
-  explicit HeroSymmetries(CardMask hero) noexcept {
-    std::array<int, 4> order{0, 1, 2, 3};
-    while (std::next_permutation(order.begin(), order.end())) {  // skips the identity
-      if (internal::relabel(hero, order) == hero) orders_[count_++] = order;
-    }
-  }
-
-  // True when one of the relabellings maps `board` to a board enumerated
-  // before it. Boards come as ascending id tuples in lexicographic order, so
-  // of two boards the earlier one holds the lowest card in which they differ.
-  bool met_earlier(CardMask board) const noexcept {
-    for (std::size_t i = 0; i < count_; ++i) {
-      const CardMask image = internal::relabel(board, orders_[i]);
-      const CardMask diff = image ^ board;
-      if ((diff & (0 - diff) & image) != 0) return true;  // diff & -diff isolates the lowest differing card
-    }
-    return false;
-  }
-
- private:
-  std::array<std::array<int, 4>, 23> orders_{};
-  std::size_t count_ = 0;
-};
-
 // All 1326 two-card hands in lexicographic order.
 std::vector<HeroPair> all_hero_pairs() {
   std::vector<HeroPair> heroes;
@@ -277,6 +161,8 @@ std::vector<std::pair<CardMask, CardMask>> generate_canonical_situations(std::in
   for (std::size_t w = 0; w < workers; ++w) sets.emplace_back(hint);
   std::vector<std::exception_ptr> failures(workers);
 
+  // Heroes and boards whose keys the worker's set already holds are skipped
+  // (see hero_symmetry.hpp); the sets end up exactly as if all were run.
   auto work = [&sets, &heroes, board_size](std::int32_t w, std::size_t begin, std::size_t end) {
     BatchedInserter inserter(sets[static_cast<std::size_t>(w)]);
     std::vector<int> selection(static_cast<std::size_t>(board_size));
@@ -285,8 +171,8 @@ std::vector<std::pair<CardMask, CardMask>> generate_canonical_situations(std::in
     for (std::size_t p = begin; p < end; ++p) {
       const HeroPair pair = heroes[p];
       const CardMask hero = CardMask{1} << pair.low | CardMask{1} << pair.high;
-      if (!first_of_class(hero, class_seen)) continue;
-      const HeroSymmetries symmetries(hero);
+      if (!internal::first_of_class(hero, class_seen)) continue;
+      const internal::HeroSymmetries symmetries(hero);
       std::size_t n = 0;
       for (std::int32_t id = 0; id < 52; ++id) {
         if (id != pair.low && id != pair.high) remaining[n++] = CardMask{1} << id;
