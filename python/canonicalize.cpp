@@ -33,7 +33,17 @@ py::list generate_canonical_situations(int board_size) {
     if (written <= 0) raise_runtime_error("canonical situations fill stalled");
     for (std::int64_t i = 0; i < written; ++i) {
       const auto k = static_cast<std::size_t>(i);
-      out[static_cast<py::size_t>(offset + i)] = py::make_tuple(heroes[k], boards[k]);
+      // Built with the plain C API: for millions of pairs the generic casters cost more than the generation.
+      py::object hero = py::reinterpret_steal<py::object>(PyLong_FromUnsignedLongLong(heroes[k]));
+      py::object board = py::reinterpret_steal<py::object>(PyLong_FromUnsignedLongLong(boards[k]));
+      PyObject* pair = PyTuple_New(2);
+      if (!hero || !board || pair == nullptr) {
+        Py_XDECREF(pair);
+        throw py::error_already_set();
+      }
+      PyTuple_SET_ITEM(pair, 0, hero.release().ptr());
+      PyTuple_SET_ITEM(pair, 1, board.release().ptr());
+      PyList_SET_ITEM(out.ptr(), static_cast<Py_ssize_t>(offset + i), pair);
     }
     offset += written;
   }

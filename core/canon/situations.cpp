@@ -48,8 +48,10 @@ class alignas(64) FlatU64Set {
   }
 
   // Pulls the home slot of `key` towards the cache ahead of its insert.
-  void prefetch(std::uint64_t key) const noexcept {
+  void prefetch([[maybe_unused]] std::uint64_t key) const noexcept {
+#if defined(__GNUC__)
     __builtin_prefetch(&slots_[static_cast<std::size_t>(mix64(key) & mask_)], 1);
+#endif
   }
 
   void insert(std::uint64_t key) noexcept {
@@ -121,8 +123,9 @@ constexpr std::pair<CardMask, CardMask> decode_situation(std::uint64_t key) noex
   return {hero, (key & kFullDeckMask) ^ hero};
 }
 
-// Slot-count hints: the smallest powers of two they round up to keep the load
-// below one half for the largest result (123,156,254 river situations).
+// Slot-count hints by board size. Rounded up to powers of two (4, 32 and 256 Mi
+// slots) they keep every set below half full: the largest result has
+// 13,960,050 turn and 123,156,254 river situations.
 constexpr std::uint64_t capacity_hint(std::int32_t board_size) noexcept {
   switch (board_size) {
     case 3: return 2'700'000;

@@ -178,9 +178,10 @@ std::string removed_legacy_message(std::string_view label);
 
 // Every distinct (hero, board) situation with a two-card hero and a board of
 // `board_size` cards (3, 4 or 5), up to suit relabelling, each in strict
-// canonical form and listed once. Runs on up to four threads of its own.
-// Peak memory: about 100 MiB for the flop, 0.8 GiB for the turn and 6 GiB for
-// the river on two hardware threads (10 GiB with four or more).
+// canonical form and listed once. Runs on W = min(hardware threads, 4)
+// threads of its own (none below two), each filling its own hash set of 32 MiB
+// (flop), 256 MiB (turn) or 2 GiB (river); peak memory is about W + 1 such
+// sets: 6 GiB for the river on two hardware threads, 10 GiB on four or more.
 std::vector<std::pair<CardMask, CardMask>> generate_canonical_situations(std::int32_t board_size,
                                                                          CanonVersion version);
 
