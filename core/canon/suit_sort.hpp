@@ -17,33 +17,35 @@ constexpr std::uint64_t rank_set(CardMask mask, int s) noexcept {
 }
 
 // Sorts four values descending with a five-comparator network; branch-free.
-constexpr void sort4_descending(std::array<std::uint64_t, 4>& v) noexcept {
-  auto exchange = [&v](int i, int j) {
-    const std::uint64_t a = v[static_cast<std::size_t>(i)];
-    const std::uint64_t b = v[static_cast<std::size_t>(j)];
-    v[static_cast<std::size_t>(i)] = a > b ? a : b;
-    v[static_cast<std::size_t>(j)] = a > b ? b : a;
+// Plain scalars rather than an array, so that they stay in registers.
+constexpr void sort4_descending(std::uint64_t& v0, std::uint64_t& v1, std::uint64_t& v2,
+                                std::uint64_t& v3) noexcept {
+  auto exchange = [](std::uint64_t& a, std::uint64_t& b) {
+    const std::uint64_t high = a > b ? a : b;
+    b = a > b ? b : a;
+    a = high;
   };
-  exchange(0, 1);
-  exchange(2, 3);
-  exchange(0, 2);
-  exchange(1, 3);
-  exchange(1, 2);
+  exchange(v0, v1);
+  exchange(v2, v3);
+  exchange(v0, v2);
+  exchange(v1, v3);
+  exchange(v1, v2);
+}
+
+// Each key is widened by two bits holding 3 - s, so all four values differ
+// and equal keys sort in ascending suit order, the order a stable insertion
+// sort would leave them in.
+constexpr std::uint64_t widen(std::uint64_t key, int s) noexcept {
+  return key << 2 | static_cast<std::uint64_t>(3 - s);
 }
 
 // A stable descending sort of the suits by key: entry k of the result is the
-// suit that moves to suit k. Each key is widened by two bits holding 3 - s, so
-// all four values differ and equal keys come out in ascending suit order, the
-// order a stable insertion sort would leave them in.
+// suit that moves to suit k.
 constexpr std::array<int, 4> suit_order(const std::array<std::uint64_t, 4>& keys) noexcept {
-  std::array<std::uint64_t, 4> v{};
-  for (int s = 0; s < 4; ++s) {
-    v[static_cast<std::size_t>(s)] = keys[static_cast<std::size_t>(s)] << 2 | static_cast<std::uint64_t>(3 - s);
-  }
-  sort4_descending(v);
-  std::array<int, 4> order{};
-  for (std::size_t k = 0; k < 4; ++k) order[k] = 3 - static_cast<int>(v[k] & 3);
-  return order;
+  std::uint64_t v0 = widen(keys[0], 0), v1 = widen(keys[1], 1), v2 = widen(keys[2], 2), v3 = widen(keys[3], 3);
+  sort4_descending(v0, v1, v2, v3);
+  auto suit = [](std::uint64_t v) { return 3 - static_cast<int>(v & 3); };
+  return {suit(v0), suit(v1), suit(v2), suit(v3)};
 }
 
 // Moves the rank set of suit order[k] to suit k.
@@ -54,7 +56,7 @@ constexpr CardMask relabel(CardMask mask, const std::array<int, 4>& order) noexc
 }
 
 // The full order applied to a hero and a board in one go. The sort key of a
-// suit is board set << 13 | hero set, widened as in suit_order; since the
+// suit is board set << 13 | hero set, widened as above; since the
 // sorted values carry the rank sets themselves, the relabelled masks are read
 // straight out of them without building the permutation.
 struct HeroBoard {
@@ -63,19 +65,13 @@ struct HeroBoard {
 };
 
 constexpr HeroBoard strict_hero_and_board(CardMask hero, CardMask board) noexcept {
-  std::array<std::uint64_t, 4> v{};
-  for (int s = 0; s < 4; ++s) {
-    v[static_cast<std::size_t>(s)] =
-        (rank_set(board, s) << 13 | rank_set(hero, s)) << 2 | static_cast<std::uint64_t>(3 - s);
-  }
-  sort4_descending(v);
-  HeroBoard out{0, 0};
-  for (int k = 0; k < 4; ++k) {
-    const std::uint64_t x = v[static_cast<std::size_t>(k)];
-    out.hero |= ((x >> 2) & kRankSetMask) << (13 * k);
-    out.board |= ((x >> 15) & kRankSetMask) << (13 * k);
-  }
-  return out;
+  auto key = [hero, board](int s) { return widen(rank_set(board, s) << 13 | rank_set(hero, s), s); };
+  std::uint64_t v0 = key(0), v1 = key(1), v2 = key(2), v3 = key(3);
+  sort4_descending(v0, v1, v2, v3);
+  // Bits 2..14 of a sorted value hold the hero's rank set, bits 15..27 the board's.
+  auto part = [](std::uint64_t v, int shift, int k) { return ((v >> shift) & kRankSetMask) << (13 * k); };
+  return {part(v0, 2, 0) | part(v1, 2, 1) | part(v2, 2, 2) | part(v3, 2, 3),
+          part(v0, 15, 0) | part(v1, 15, 1) | part(v2, 15, 2) | part(v3, 15, 3)};
 }
 
 }  // namespace kelbo::internal
