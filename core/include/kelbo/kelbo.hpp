@@ -15,6 +15,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace kelbo {
@@ -419,5 +420,62 @@ std::vector<Combo> parse_plo_range(std::string_view text);
 // ===========================================================================
 // Suit canonicalisation
 // ===========================================================================
+
+// Relabelling suits maps situations that differ only by suit names to one
+// representative. Two suit orders exist:
+//  - the full order sorts suits by (board rank set, hero rank set), descending,
+//    and gives a true canonical form (the "strict" form);
+//  - the top-rank order sorts suits holding board cards by their highest board
+//    rank, then the others by their highest hero rank. It separates some
+//    equivalent situations and is kept for the unversioned hero-and-board call.
+// In both, ties keep the input suit order. Bits 52..63 of inputs are dropped.
+
+// Version of the canonical form. Only Strict (2) exists; 1 (legacy) was withdrawn.
+enum class CanonVersion : std::uint32_t { Strict = 2 };
+
+// Top-rank order.
+std::pair<CardMask, CardMask> canonicalize_hero_and_board(CardMask hero, CardMask board) noexcept;
+// Full order.
+std::pair<CardMask, CardMask> canonicalize_hero_and_board_strict(CardMask hero, CardMask board) noexcept;
+// Full order for CanonVersion::Strict; any other value throws std::invalid_argument.
+std::pair<CardMask, CardMask> canonicalize_hero_and_board_v(CardMask hero, CardMask board,
+                                                            CanonVersion version);
+// Top-rank order on card lists; each result list is in ascending id order.
+std::pair<std::vector<Card>, std::vector<Card>> canonicalize_hero_and_board_cards(std::vector<Card> hero,
+                                                                                  std::vector<Card> board);
+
+// Full order of the board alone. `suit_map`, when not null, receives four
+// entries: entry s is the new suit of input suit s.
+CardMask canonicalize_board_core(CardMask board, std::int32_t* suit_map) noexcept;
+CardMask canonicalize_board(CardMask board) noexcept;
+CardMask canonicalize_board_with_suit_map(CardMask board, std::int32_t* suit_map) noexcept;
+std::vector<Card> canonicalize_board_cards(const std::vector<Card>& board);
+
+namespace detail {
+// The board part of canonicalize_hero_and_board with an empty hero (top-rank order).
+CardMask legacy_canonicalize_board(CardMask board) noexcept;
+}  // namespace detail
+
+// Two-card hand class: "AKs", "AKo", "77". Throws std::invalid_argument unless
+// there are exactly two valid cards.
+std::string canonicalize_hand(const std::vector<Card>& cards);
+std::string canonicalize_hand_mask(CardMask mask);
+
+// "strict" for Strict, "unknown" for any other value.
+std::string_view canon_version_name(CanonVersion version) noexcept;
+// Both throw std::invalid_argument for the withdrawn and for unknown versions.
+CanonVersion canon_version_from_u32(std::uint32_t value);
+CanonVersion canon_version_from_string(std::string_view text);
+// The message refusing a withdrawn version, e.g. for the label "1 (legacy)".
+std::string removed_legacy_message(std::string_view label);
+
+// Every distinct (hero, board) situation with a two-card hero and a board of
+// `board_size` cards (3, 4 or 5), up to suit relabelling, each in strict
+// canonical form and listed once. Runs on W = min(hardware threads, 4)
+// threads of its own (none below two), each filling its own hash set of 32 MiB
+// (flop), 256 MiB (turn) or 2 GiB (river); peak memory is about W + 1 such
+// sets: 6 GiB for the river on two hardware threads, 10 GiB on four or more.
+std::vector<std::pair<CardMask, CardMask>> generate_canonical_situations(std::int32_t board_size,
+                                                                         CanonVersion version);
 
 }  // namespace kelbo

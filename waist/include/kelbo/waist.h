@@ -145,6 +145,29 @@ int kelbo_generate_top_percent_range(double top_percent, int game, kelbo_range**
 
 /* ---- Canonicalisation --------------------------------------------------- */
 
+/* Canonical forms relabel suits so that situations equal up to suit names map
+ * to one representative. Version 2 ("strict") is the only supported version. */
+int kelbo_canonicalize_hero_and_board(uint64_t hero_mask, uint64_t board_mask, uint64_t* out_hero_mask,
+                                      uint64_t* out_board_mask);
+int kelbo_canonicalize_hero_and_board_v(uint64_t hero_mask, uint64_t board_mask, int version,
+                                        uint64_t* out_hero_mask, uint64_t* out_board_mask);
+int kelbo_canonicalize_board(uint64_t board_mask, uint64_t* out_board_mask);
+int kelbo_canonicalize_hand_mask(uint64_t mask, char* buffer, int capacity, int* out_length);
+int kelbo_canonicalize_hand_ids(const uint8_t* ids, int count, char* buffer, int capacity, int* out_length);
+
+/* Every distinct canonical (hero, board) situation for a board of 3, 4 or 5
+ * cards. Runs on up to four threads of its own; the river list needs several
+ * GiB of memory while it is built. */
+typedef struct kelbo_canonical_situations kelbo_canonical_situations;
+
+int kelbo_generate_canonical_situations(int board_size, int version, kelbo_canonical_situations** out_situations);
+int kelbo_canonical_situations_count(const kelbo_canonical_situations* situations, int64_t* out_total);
+/* Copies up to count pairs starting at offset; reading past the end yields
+ * fewer (possibly zero) pairs. Either array may be NULL. */
+int kelbo_canonical_situations_fill(const kelbo_canonical_situations* situations, int64_t offset, int64_t count,
+                                    uint64_t* out_hero_masks, uint64_t* out_board_masks, int64_t* out_written);
+void kelbo_canonical_situations_destroy(kelbo_canonical_situations* situations);
+
 #ifdef __cplusplus
 } /* extern "C" */
 #endif
