@@ -1,4 +1,5 @@
 #include "simulation_options.hpp"
+#include "simulation_parts.hpp"
 
 namespace kelbo_py {
 namespace {
@@ -8,7 +9,7 @@ void register_enumerations(py::module_& sim) {
       .value("Exact", PySimulationMode::Exact)
       .value("MonteCarloRandom", PySimulationMode::MonteCarloRandom)
       .value("MonteCarloSeeded", PySimulationMode::MonteCarloSeeded);
-  // RangeEquityMode is registered here, right after SimulationMode.
+  register_range_equity_mode(sim);
 }
 
 void register_options(py::module_& sim) {
@@ -52,9 +53,10 @@ void register_options(py::module_& sim) {
 void register_simulation_module(py::module_& /*m*/, py::module_& simulation) {
   register_enumerations(simulation);
   register_options(simulation);
-  // Next, in this order: the result classes (PlayerEquity, EquityResult,
-  // RangeEquityEntry, RangeEquityResult), then calculate_equity and
-  // calculate_range_equity.
+  register_equity_results(simulation);
+  register_range_equity_results(simulation);
+  register_calculate_equity(simulation);
+  register_calculate_range_equity(simulation);
 }
 
 }  // namespace kelbo_py
