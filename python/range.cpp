@@ -81,6 +81,27 @@ std::vector<PyCombo> read_combos(Read&& read) {
   return combos;
 }
 
+std::vector<PyCombo> combos_of(const PyRange& range) {
+  return read_combos([&](std::uint64_t* masks, double* weights, int capacity, int* total) {
+    return kelbo_range_combos(range.handle, masks, weights, capacity, total);
+  });
+}
+
+PyRange range_from_combos(const std::vector<PyCombo>& combos, PyGameType game) {
+  std::vector<std::uint64_t> masks(combos.size());
+  std::vector<double> weights(combos.size());
+  for (std::size_t i = 0; i < combos.size(); ++i) {
+    masks[i] = combos[i].mask;
+    weights[i] = combos[i].weight;
+  }
+  return make_range(
+      [&](kelbo_range** out) {
+        return kelbo_range_create_from_combos(masks.data(), weights.data(), static_cast<int>(masks.size()),
+                                              game_code(game), out);
+      },
+      game);
+}
+
 using SetOperation = int (*)(const kelbo_range*, const kelbo_range*, kelbo_range**);
 
 const char* game_name(PyGameType game) { return game == PyGameType::Plo ? "PLO" : "Hold'em"; }
@@ -121,25 +142,33 @@ void register_range_module(py::module_& m) {
   py::class_<PyCombo>(range, "Combo")
       .def(py::init<>())
       .def_readwrite("mask", &PyCombo::mask)
-      .def_readwrite("weight", &PyCombo::weight);
+      .def_readwrite("weight", &PyCombo::weight)
+      .def(py::pickle([](const PyCombo& c) { return py::make_tuple(c.mask, c.weight); },
+                      [](const py::tuple& state) {
+                        if (state.size() != 2) raise_value_error("kelbo.range: invalid pickled Combo state");
+                        return PyCombo{state[0].cast<std::uint64_t>(), state[1].cast<double>()};
+                      }));
 
   py::class_<PyRange>(range, "Range")
       .def(py::init([] { return make_range(kelbo_range_create, PyGameType::Holdem); }))
-      .def(py::init([](const std::vector<PyCombo>& combos, PyGameType game) {
-             std::vector<std::uint64_t> masks(combos.size());
-             std::vector<double> weights(combos.size());
-             for (std::size_t i = 0; i < combos.size(); ++i) {
-               masks[i] = combos[i].mask;
-               weights[i] = combos[i].weight;
-             }
-             return make_range(
-                 [&](kelbo_range** out) {
-                   return kelbo_range_create_from_combos(masks.data(), weights.data(), static_cast<int>(masks.size()),
-                                                         game_code(game), out);
-                 },
-                 game);
-           }),
-           py::arg("combos"), py::arg("game"))
+      .def(py::init(&range_from_combos), py::arg("combos"), py::arg("game"))
+      // Pickles as the game and the combos in stored order, read from the handle.
+      .def(py::pickle(
+          [](const PyRange& self) {
+            py::list items;
+            for (const PyCombo& c : combos_of(self)) items.append(py::make_tuple(c.mask, c.weight));
+            return py::make_tuple(self.game, items);
+          },
+          [](const py::tuple& state) {
+            if (state.size() != 2) raise_value_error("kelbo.range: invalid pickled Range state");
+            std::vector<PyCombo> combos;
+            for (const py::handle item : state[1].cast<py::list>()) {
+              const auto pair = item.cast<py::tuple>();
+              if (pair.size() != 2) raise_value_error("kelbo.range: invalid pickled Range state");
+              combos.push_back({pair[0].cast<std::uint64_t>(), pair[1].cast<double>()});
+            }
+            return range_from_combos(combos, state[0].cast<PyGameType>());
+          }))
       .def_static(
           "from_string",
           [](const std::string& text, PyGameType game) {
@@ -159,9 +188,7 @@ void register_range_module(py::module_& m) {
           "combos",
           [](PyRange& self) -> std::vector<PyCombo>& {
             if (!self.combos_cached) {
-              self.combos_cache = read_combos([&](std::uint64_t* masks, double* weights, int capacity, int* total) {
-                return kelbo_range_combos(self.handle, masks, weights, capacity, total);
-              });
+              self.combos_cache = combos_of(self);
               self.combos_cached = true;
             }
             return self.combos_cache;

@@ -19,6 +19,17 @@ void register_options(py::module_& sim) {
       .def_readwrite("seed", &PySimulationOptions::seed)
       .def_readwrite("deterministic", &PySimulationOptions::deterministic)
       .def_readwrite("threads", &PySimulationOptions::threads)
+      .def(py::pickle(
+          [](const PySimulationOptions& o) { return py::make_tuple(o.iterations, o.seed, o.deterministic, o.threads); },
+          [](const py::tuple& state) {
+            if (state.size() != 4) raise_value_error("SimulationOptions: invalid pickled state");
+            PySimulationOptions o;
+            o.iterations = state[0].cast<std::int32_t>();
+            o.seed = state[1].cast<std::uint64_t>();
+            o.deterministic = state[2].cast<bool>();
+            o.threads = state[3].cast<std::int32_t>();
+            return o;
+          }))
       .def("effective_mode",
            [](const PySimulationOptions& o) {
              const kelbo_sim_options_t c = to_c_options(o);
