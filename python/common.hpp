@@ -61,6 +61,7 @@ void register_card_module(py::module_& m);
 void register_deck_module(py::module_& m);
 py::module_ register_simulation_gametype(py::module_& m);
 void register_eval_module(py::module_& m);
+void register_eval_bulk(py::module_& eval);  // the bulk functions of `eval`
 void register_range_module(py::module_& m);
 void register_simulation_module(py::module_& m, py::module_& simulation);
 void register_utils_module(py::module_& m);

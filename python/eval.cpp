@@ -98,6 +98,7 @@ void register_eval_module(py::module_& m) {
   eval.def("judge", &judge, py::arg("player_hole_masks"), py::arg("board_mask"), py::kw_only(),
            py::arg("game") = PyGameType::Holdem);
   eval.def("describe_hand", &describe, py::arg("value"));
+  register_eval_bulk(eval);
 }
 
 }  // namespace kelbo_py

@@ -202,6 +202,16 @@ HandValue evaluate_hand(CardMask board, CardMask hole, GameType game);
 // Indices (ascending) of the players holding the best hand on the board.
 std::vector<int> judge(const std::vector<CardMask>& players, CardMask board, GameType game);
 
+// Bulk scoring for callers that evaluate millions of hands at once. `out`
+// receives eval_score7 of each mask (5 to 7 cards, bits 52..63 ignored) or
+// the PLO score of each hole (4 cards) on its board (3 to 5 cards). Every
+// input is checked before anything is scored; the first bad index is named
+// in the std::runtime_error. threads > 0: at most that many workers; 0 or
+// less: chosen from the input size and the hardware.
+void evaluate_masks(std::span<const CardMask> masks, std::span<std::uint32_t> out, int threads);
+void plo_scores(std::span<const CardMask> holes, std::span<const CardMask> boards, std::span<std::uint32_t> out,
+                int threads);
+
 namespace internal {
 
 // Top rank of the best five-rank run in a 13-bit rank set (the ace also

@@ -109,6 +109,13 @@ int kelbo_judge(const uint64_t* player_hole_masks, int num_players, uint64_t boa
 int kelbo_describe_hand(const kelbo_hand_value_t* value, char* buffer, int capacity, int* out_length);
 /* "High Card" .. "Straight Flush" for categories 1..9. */
 int kelbo_hand_category_name(int category, char* buffer, int capacity, int* out_length);
+/* Bulk scores: out_scores[i] receives the 32-bit score of masks[i] (5 to 7
+ * cards), or the PLO score of holes[i] (4 cards) on boards[i] (3 to 5 cards).
+ * All inputs are checked first; the message of a bad one names its index.
+ * threads > 0 caps the workers; 0 or less lets the library choose. */
+int kelbo_evaluate_masks(const uint64_t* masks, int count, int threads, uint32_t* out_scores, int scores_capacity);
+int kelbo_plo_scores(const uint64_t* holes, const uint64_t* boards, int count, int threads, uint32_t* out_scores,
+                     int scores_capacity);
 
 /* ---- Equity and simulation options -------------------------------------- */
 

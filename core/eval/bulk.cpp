@@ -1,0 +1,92 @@
+#include <algorithm>
+#include <atomic>
+#include <bit>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "kelbo/kelbo.hpp"
+
+namespace kelbo {
+namespace {
+
+// Below this many hands per worker a thread costs more than it saves.
+constexpr std::size_t kMinPerWorker = std::size_t{1} << 16;
+
+int card_count(CardMask mask) noexcept { return std::popcount(mask & kFullDeckMask); }
+
+[[noreturn]] void fail_at(const char* what, std::size_t index) {
+  throw std::runtime_error(std::string(what) + " (index " + std::to_string(index) + ")");
+}
+
+void check_output(std::size_t inputs, std::size_t outputs, const char* function) {
+  if (outputs < inputs) throw std::invalid_argument(std::string(function) + ": output is shorter than the input");
+}
+
+// Runs body(begin, end) over [0, n) in contiguous slices on up to `threads` workers.
+template <class Body>
+void for_slices(std::size_t n, int threads, Body body) {
+  const std::size_t hardware = std::max(1u, std::thread::hardware_concurrency());
+  std::size_t workers = threads > 0 ? static_cast<std::size_t>(threads) : hardware;
+  workers = std::min(workers, std::max<std::size_t>(1, n / kMinPerWorker));
+  if (workers <= 1) {
+    body(std::size_t{0}, n);
+    return;
+  }
+  std::vector<std::jthread> pool;  // joins on every exit path
+  pool.reserve(workers - 1);
+  const std::size_t step = (n + workers - 1) / workers;
+  for (std::size_t w = 1; w < workers; ++w) {
+    const std::size_t begin = std::min(n, w * step);
+    const std::size_t end = std::min(n, begin + step);
+    pool.emplace_back([=] { body(begin, end); });
+  }
+  body(std::size_t{0}, std::min(n, step));
+}
+
+}  // namespace
+
+void evaluate_masks(std::span<const CardMask> masks, std::span<std::uint32_t> out, int threads) {
+  check_output(masks.size(), out.size(), "evaluate_masks");
+  // Score and check in one pass: a bad count is rare, so it only sets a flag
+  // here and the first bad index is looked up afterwards.
+  std::atomic<bool> any_bad{false};
+  for_slices(masks.size(), threads, [&](std::size_t begin, std::size_t end) {
+    unsigned bad = 0;
+    for (std::size_t i = begin; i < end; ++i) {
+      const CardMask m = masks[i] & kFullDeckMask;
+      // popcount - 5 wraps around for fewer than 5 cards, so one compare covers 5..7.
+      bad |= static_cast<unsigned>(std::popcount(m) - 5) > 2u;
+      out[i] = internal::eval_score7(m);
+    }
+    if (bad != 0) any_bad.store(true, std::memory_order_relaxed);
+  });
+  if (!any_bad.load()) return;
+  for (std::size_t i = 0; i < masks.size(); ++i) {
+    const int cards = card_count(masks[i]);
+    if (cards < 5 || cards > 7) fail_at("evaluate_masks requires 5 to 7 cards", i);
+  }
+}
+
+void plo_scores(std::span<const CardMask> holes, std::span<const CardMask> boards, std::span<std::uint32_t> out,
+                int threads) {
+  if (holes.size() != boards.size()) {
+    throw std::invalid_argument("plo_scores: holes and boards differ in length (" + std::to_string(holes.size()) +
+                                " and " + std::to_string(boards.size()) + ")");
+  }
+  check_output(holes.size(), out.size(), "plo_scores");
+  for (std::size_t i = 0; i < holes.size(); ++i) {
+    const int board_cards = card_count(boards[i]);
+    if (board_cards < 3 || board_cards > 5) fail_at("plo_scores requires 3 to 5 board cards", i);
+    if (card_count(holes[i]) != 4) fail_at("plo_scores requires exactly 4 hole cards", i);
+    if ((holes[i] & boards[i] & kFullDeckMask) != 0) fail_at("plo_scores: board and hole overlap", i);
+  }
+  for_slices(holes.size(), threads, [&](std::size_t begin, std::size_t end) {
+    for (std::size_t i = begin; i < end; ++i) {
+      out[i] = internal::plo_score(holes[i] & kFullDeckMask, boards[i] & kFullDeckMask);
+    }
+  });
+}
+
+}  // namespace kelbo
