@@ -1,0 +1,118 @@
+#include <algorithm>
+#include <thread>
+
+#include "range_equity/board_engine.hpp"
+
+namespace kelbo::internal {
+namespace {
+
+// The hero list is cut into this many rows at most; the cut depends only on
+// the number of hero combos, never on the thread count.
+constexpr std::size_t kMaxRows = 64;
+// Below this many pair-boards the pairs are scored on the calling thread when
+// the thread count is automatic.
+constexpr std::uint64_t kParallelPairWork = 10000000;
+
+struct RowCount {
+  std::int32_t valid = 0;  // boards where both combos play
+  std::int32_t lead = 0;   // wins minus losses of the hero over those boards
+};
+
+// One pass over two cache rows. A board counts only when both entries are
+// non-zero. Scores stay below 2^24, so signed 32-bit lanes compare them
+// exactly; the loop has no branches and the compiler turns it into wide
+// vector compares and masked adds.
+RowCount compare_rows(const std::uint32_t* __restrict hero, const std::uint32_t* __restrict villain,
+                      std::size_t boards) noexcept {
+  std::int32_t valid = 0;
+  std::int32_t lead = 0;
+  for (std::size_t j = 0; j < boards; ++j) {
+    const auto u = static_cast<std::int32_t>(hero[j]);
+    const auto v = static_cast<std::int32_t>(villain[j]);
+    const std::int32_t live = (u != 0) & (v != 0);
+    valid += live;
+    lead += (0 - live) & ((u > v) - (u < v));  // -live is all ones on a live board
+  }
+  return {valid, lead};
+}
+
+std::int32_t hardware_threads() noexcept {
+  const unsigned n = std::thread::hardware_concurrency();
+  return n == 0 ? 1 : static_cast<std::int32_t>(std::min<unsigned>(n, INT32_MAX));
+}
+
+}  // namespace
+
+PairTotals accumulate_pairs(const EvalCache& cache, std::span<const CachedCombo> hero,
+                            std::span<const CachedCombo> villain, std::int32_t threads) {
+  const std::size_t h = hero.size();
+  const std::size_t v = villain.size();
+  const std::size_t rows = std::min(h, kMaxRows);
+  const std::size_t row_length = rows == 0 ? 0 : (h + rows - 1) / rows;
+
+  PairTotals totals;
+  totals.hero.assign(h, EquitySum{});
+  totals.villain.assign(v, EquitySum{});
+  // Each row sums its own villain totals and aggregate parts; no two rows
+  // write the same memory.
+  std::vector<EquitySum> row_villain(rows * v);
+  std::vector<EquitySum> row_aggregate(rows);
+
+  auto run_row = [&](std::uint64_t r) {
+    const std::size_t begin = static_cast<std::size_t>(r) * row_length;
+    const std::size_t end = std::min(begin + row_length, h);
+    EquitySum* villain_sums = row_villain.data() + static_cast<std::size_t>(r) * v;
+    // Sums live in locals while the row runs, so threads on neighbouring rows
+    // do not fight over the cache lines of adjacent slots.
+    EquitySum aggregate;
+    for (std::size_t i = begin; i < end; ++i) {
+      const CachedCombo& hc = hero[i];
+      const std::uint32_t* hero_row = cache.row(hc.row);
+      EquitySum hero_sum;
+      for (std::size_t k = 0; k < v; ++k) {
+        const CachedCombo& vc = villain[k];
+        if ((hc.mask & vc.mask) != 0) continue;
+        const RowCount count = compare_rows(hero_row, cache.row(vc.row), cache.boards);
+        if (count.valid == 0) continue;
+        // 2 wins + ties = valid + wins - losses; halving it gives 0.5 ties + wins exactly.
+        const double w = 0.5 * static_cast<double>(count.valid + count.lead) / static_cast<double>(count.valid);
+        hero_sum.total += vc.weight * w;
+        hero_sum.weight += vc.weight;
+        villain_sums[k].total += (1.0 - w) * hc.weight;
+        villain_sums[k].weight += hc.weight;
+        const double pair_weight = vc.weight * hc.weight;
+        aggregate.total += w * pair_weight;
+        aggregate.weight += pair_weight;
+      }
+      totals.hero[i] = hero_sum;
+    }
+    row_aggregate[static_cast<std::size_t>(r)] = aggregate;
+  };
+
+  std::int32_t requested = threads;
+  if (threads < 0) {
+    requested = 1;
+  } else if (threads == 0) {
+    const std::uint64_t work = std::uint64_t{h} * v * cache.boards;
+    requested = work < kParallelPairWork ? 1 : hardware_threads();
+  }
+  const auto workers = std::min<std::size_t>(static_cast<std::size_t>(requested), rows);
+  if (workers > 1) {
+    run_chunks_parallel(rows, static_cast<std::int32_t>(workers), run_row);
+  } else {
+    for (std::size_t r = 0; r < rows; ++r) run_row(r);
+  }
+
+  for (std::size_t r = 0; r < rows; ++r) {
+    const EquitySum* villain_sums = row_villain.data() + r * v;
+    for (std::size_t k = 0; k < v; ++k) {
+      totals.villain[k].total += villain_sums[k].total;
+      totals.villain[k].weight += villain_sums[k].weight;
+    }
+    totals.numerator += row_aggregate[r].total;
+    totals.denominator += row_aggregate[r].weight;
+  }
+  return totals;
+}
+
+}  // namespace kelbo::internal
