@@ -31,9 +31,11 @@ void BM_Top15VsTop30Flop(benchmark::State& state, RangeEquityMode mode) {
 }
 BENCHMARK_CAPTURE(BM_Top15VsTop30Flop, per_combo_exact, RangeEquityMode::PerCombo)
     ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
     ->UseRealTime();
 BENCHMARK_CAPTURE(BM_Top15VsTop30Flop, aggregate_exact, RangeEquityMode::AggregateOnly)
     ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
     ->UseRealTime();
 
 void BM_Top15VsTop30PreflopSampled(benchmark::State& state) {
@@ -41,13 +43,19 @@ void BM_Top15VsTop30PreflopSampled(benchmark::State& state) {
   const auto villain = kelbo::generate_top_percent_range(0.30, GameType::Holdem);
   run(state, hero, villain, 0, kelbo::SimulationOptions::mc_seeded(1000000, 42), RangeEquityMode::AggregateOnly);
 }
-BENCHMARK(BM_Top15VsTop30PreflopSampled)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Top15VsTop30PreflopSampled)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
 
 void BM_PloPremiumsVsAnyPreflopSampled(benchmark::State& state) {
   const auto hero = kelbo::Range::from_string("AA**,KK**,QQ**", GameType::Plo);
   const auto villain = kelbo::Range::from_string("****", GameType::Plo);
   run(state, hero, villain, 0, kelbo::SimulationOptions::mc_seeded(1000000, 42), RangeEquityMode::AggregateOnly);
 }
-BENCHMARK(BM_PloPremiumsVsAnyPreflopSampled)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PloPremiumsVsAnyPreflopSampled)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include <algorithm>
-#include <vector>
+#include <climits>
 #include <thread>
+#include <vector>
 
 #include "eval/plo_kernel.hpp"
 #include "range_equity/board_engine.hpp"
@@ -16,11 +17,6 @@ constexpr std::uint64_t kPloEvaluationsPerEntry = 60;
 // Boards are visited in tiles so that the prepared PLO boards of a tile stay
 // in the first-level cache while every combo of a block runs over them.
 constexpr std::size_t kBoardTile = 64;
-
-std::int32_t hardware_threads() noexcept {
-  const unsigned n = std::thread::hardware_concurrency();
-  return n == 0 ? 1 : static_cast<std::int32_t>(std::min<unsigned>(n, INT32_MAX));
-}
 
 void fill_holdem(std::uint32_t* entries, std::span<const CardMask> distinct, std::span<const CardMask> boards,
                  std::size_t row_begin, std::size_t row_end, std::size_t board_begin, std::size_t board_end) {
@@ -56,6 +52,13 @@ void fill_plo(std::uint32_t* entries, std::span<const CardMask> distinct, std::s
 
 }  // namespace
 
+std::int32_t stage_workers(std::int32_t threads, std::uint64_t work, std::uint64_t threshold) noexcept {
+  if (threads > 0) return threads;
+  if (threads < 0 || work < threshold) return 1;
+  const unsigned n = std::thread::hardware_concurrency();
+  return n == 0 ? 1 : static_cast<std::int32_t>(std::min<unsigned>(n, INT32_MAX));
+}
+
 EvalCache fill_eval_cache(std::span<const CardMask> distinct, std::span<const CardMask> boards, GameType game,
                           std::int32_t threads) {
   EvalCache cache;
@@ -66,13 +69,8 @@ EvalCache fill_eval_cache(std::span<const CardMask> distinct, std::span<const Ca
   const bool plo = game == GameType::Plo;
   auto fill = plo ? fill_plo : fill_holdem;
 
-  std::int32_t requested = threads;
-  if (threads < 0) {
-    requested = 1;
-  } else if (threads == 0) {
-    const std::uint64_t work = std::uint64_t{cache.rows} * cache.boards * (plo ? kPloEvaluationsPerEntry : 1);
-    requested = work < kParallelFillWork ? 1 : hardware_threads();
-  }
+  const std::uint64_t work = std::uint64_t{cache.rows} * cache.boards * (plo ? kPloEvaluationsPerEntry : 1);
+  const std::int32_t requested = stage_workers(threads, work, kParallelFillWork);
   const bool split_boards = cache.rows < static_cast<std::size_t>(requested);
   const std::size_t dimension = split_boards ? cache.boards : cache.rows;
   const auto workers = std::min<std::size_t>(static_cast<std::size_t>(requested), dimension);

@@ -1,5 +1,4 @@
 #include <algorithm>
-#include <thread>
 
 #include "range_equity/board_engine.hpp"
 
@@ -34,11 +33,6 @@ RowCount compare_rows(const std::uint32_t* __restrict hero, const std::uint32_t*
     lead += (0 - live) & ((u > v) - (u < v));  // -live is all ones on a live board
   }
   return {valid, lead};
-}
-
-std::int32_t hardware_threads() noexcept {
-  const unsigned n = std::thread::hardware_concurrency();
-  return n == 0 ? 1 : static_cast<std::int32_t>(std::min<unsigned>(n, INT32_MAX));
 }
 
 }  // namespace
@@ -89,13 +83,7 @@ PairTotals accumulate_pairs(const EvalCache& cache, std::span<const CachedCombo>
     row_aggregate[static_cast<std::size_t>(r)] = aggregate;
   };
 
-  std::int32_t requested = threads;
-  if (threads < 0) {
-    requested = 1;
-  } else if (threads == 0) {
-    const std::uint64_t work = std::uint64_t{h} * v * cache.boards;
-    requested = work < kParallelPairWork ? 1 : hardware_threads();
-  }
+  const std::int32_t requested = stage_workers(threads, std::uint64_t{h} * v * cache.boards, kParallelPairWork);
   const auto workers = std::min<std::size_t>(static_cast<std::size_t>(requested), rows);
   if (workers > 1) {
     run_chunks_parallel(rows, static_cast<std::int32_t>(workers), run_row);

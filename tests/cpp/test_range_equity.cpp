@@ -212,11 +212,13 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, RangeEquityReference,
     testing::Values(
         // 90 hero combos: rows of two, rows 45 to 63 empty.
-        ReferenceCase{"hundred_hero_combos_turn", "22+:0.5, AKs, AQo, KQs:0.25, 54s", "TT+, AK, 76s:0.75", "Jc8d3h2s",
+        ReferenceCase{"ninety_hero_combos_turn", "22+:0.5, AKs, AQo, KQs:0.25, 54s", "TT+, AK, 76s:0.75", "Jc8d3h2s",
                       GameType::Holdem},
         ReferenceCase{"weighted_flop", "AA, KQs:0.3, 98s", "QQ:0.6, AJs, T9s", "Qh9h2d", GameType::Holdem},
         ReferenceCase{"river", "JJ+, AK", "22+", "As7h7c3d2d", GameType::Holdem},
-        ReferenceCase{"plo_turn", "AAKK, AsKsQsJs, JT98ds", "QQ**ss, 7654", "KdQh8c2s", GameType::Plo}),
+        ReferenceCase{"plo_turn", "AAKK, AsKsQsJs, JhTh9d8d", "QQ**ss, 7654", "KdQh8c2s", GameType::Plo},
+        // Enough boards for several tiles of prepared PLO boards.
+        ReferenceCase{"plo_flop", "AsAhKsKh, AdAcKdKc:0.5", "QQJJds, 7h6h5c4c", "Qc8d2s", GameType::Plo}),
     [](const auto& p) { return std::string(p.param.name); });
 
 TEST(RangeEquity, ThreadCountDoesNotChangePerComboResults) {
