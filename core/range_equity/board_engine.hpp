@@ -55,8 +55,10 @@ struct PairTotals {
 // Visits every hero/villain pair that shares no card and has at least one
 // board where both play. The hero list is cut into at most 64 rows that run
 // on worker threads; sums are merged in row order, so the totals are the same
-// for every thread count.
+// for every thread count. `shared_valid`, when positive, is the number of
+// boards where both combos of any such pair play (known for an exact list,
+// where it depends only on the card counts); 0 counts them pair by pair.
 PairTotals accumulate_pairs(const EvalCache& cache, std::span<const CachedCombo> hero,
-                            std::span<const CachedCombo> villain, std::int32_t threads);
+                            std::span<const CachedCombo> villain, std::int32_t threads, std::int32_t shared_valid);
 
 }  // namespace kelbo::internal

@@ -1,8 +1,10 @@
 #include <algorithm>
+#include <bit>
 #include <stdexcept>
 #include <string>
 
 #include "range_equity/board_engine.hpp"
+#include "range_equity/deck_view.hpp"
 
 namespace kelbo::internal {
 namespace {
@@ -70,7 +72,15 @@ void enumerate_range_equity(std::span<const FilteredCombo> hero, std::span<const
   const EvalCache cache = fill_eval_cache(distinct, list.boards, game, threads);
   const std::vector<CachedCombo> hero_rows = link_rows(hero, distinct);
   const std::vector<CachedCombo> villain_rows = link_rows(villain, distinct);
-  const PairTotals totals = accumulate_pairs(cache, hero_rows, villain_rows, threads);
+  // On an exact list a compatible pair plays every completion that avoids
+  // its cards, whichever the combos are.
+  std::int32_t shared_valid = 0;
+  if (list.exact) {
+    const int known = std::popcount(board & kFullDeckMask);
+    const int cards_per_combo = game == GameType::Plo ? 4 : 2;
+    shared_valid = static_cast<std::int32_t>(count_completions(52 - known - 2 * cards_per_combo, 5 - known));
+  }
+  const PairTotals totals = accumulate_pairs(cache, hero_rows, villain_rows, threads, shared_valid);
 
   result.hero = entries_of(hero_rows, totals.hero);
   result.villain = entries_of(villain_rows, totals.villain);

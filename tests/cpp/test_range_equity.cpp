@@ -72,9 +72,8 @@ struct Reference {
   double aggregate = 0.0;
 };
 
-Reference reference(const std::vector<Combo>& hero, const std::vector<Combo>& villain, CardMask board,
-                    GameType game) {
-  const auto boards = completions(board);
+Reference reference(const std::vector<Combo>& hero, const std::vector<Combo>& villain,
+                    const std::vector<CardMask>& boards, GameType game) {
   std::vector<double> ht(hero.size()), hw(hero.size()), vt(villain.size()), vw(villain.size());
   double num = 0.0;
   double den = 0.0;
@@ -197,7 +196,7 @@ TEST_P(RangeEquityReference, PerComboMatchesPlainLoops) {
   const Range hero = Range::from_string(c.hero, c.game);
   const Range villain = Range::from_string(c.villain, c.game);
   const CardMask board = cards(c.board);
-  const auto want = reference(hero.valid_combos(board), villain.valid_combos(board), board, c.game);
+  const auto want = reference(hero.valid_combos(board), villain.valid_combos(board), completions(board), c.game);
   for (int threads : {1, 2, 8}) {
     const auto got = kelbo::calculate_range_equity(hero, villain, board,
                                                    with_threads(SimulationOptions::exact(), threads), kPerCombo);
@@ -220,6 +219,26 @@ INSTANTIATE_TEST_SUITE_P(
         // Enough boards for several tiles of prepared PLO boards.
         ReferenceCase{"plo_flop", "AsAhKsKh, AdAcKdKc:0.5", "QQJJds, 7h6h5c4c", "Qc8d2s", GameType::Plo}),
     [](const auto& p) { return std::string(p.param.name); });
+
+// Sampled boards repeat and may hold the combos' cards; each pair counts only
+// the boards where both hands play.
+TEST(RangeEquity, PerComboOnSampledBoardsMatchesPlainLoops) {
+  const Range hero = Range::from_string("AA, KQs:0.4, 65s");
+  const Range villain = Range::from_string("QQ+:0.7, AK, T9s");
+  const CardMask flop = cards("Qd9c4h");
+  kelbo::FastRng rng(9);
+  const auto boards = kelbo::internal::build_board_list(flop, 300, rng).boards;
+  const auto want = reference(hero.valid_combos(flop), villain.valid_combos(flop), boards, GameType::Holdem);
+  for (int threads : {1, 8}) {
+    const auto got = kelbo::calculate_range_equity(
+        hero, villain, flop, with_threads(SimulationOptions::mc_seeded(300, 9), threads), kPerCombo);
+    EXPECT_EQ(got.trials, 300u);
+    EXPECT_FALSE(got.exact);
+    expect_entries_near(got.hero, want.hero);
+    expect_entries_near(got.villain, want.villain);
+    EXPECT_NEAR(got.hero_aggregate_equity, want.aggregate, 1e-12);
+  }
+}
 
 TEST(RangeEquity, ThreadCountDoesNotChangePerComboResults) {
   const auto hero = kelbo::generate_top_percent_range(0.15, GameType::Holdem);
