@@ -16,9 +16,17 @@ constexpr int kMaxPairDraws = 10000;
 // which is taken without drawing.
 class Side {
  public:
-  explicit Side(std::span<const FilteredCombo> list) : picker_(make_picker(list)) {}
+  explicit Side(std::span<const FilteredCombo> list) : picker_(make_picker(list)), fixed_(picker_.size() == 1) {}
 
-  CardMask draw(FastRng& rng) const noexcept { return picker_.size() == 1 ? picker_.first() : picker_.pick(rng); }
+  // Takes this side's random numbers and starts fetching the chosen slot.
+  AliasPicker::Slot draw(FastRng& rng) const noexcept {
+    if (fixed_) return {};
+    const AliasPicker::Slot slot = picker_.draw_slot(rng);
+    __builtin_prefetch(picker_.slot_address(slot));
+    return slot;
+  }
+
+  CardMask combo(AliasPicker::Slot slot) const noexcept { return fixed_ ? picker_.first() : picker_.resolve(slot); }
 
  private:
   static AliasPicker make_picker(std::span<const FilteredCombo> list) {
@@ -32,6 +40,7 @@ class Side {
   }
 
   AliasPicker picker_;
+  bool fixed_;
 };
 
 struct ChunkResult {
@@ -62,21 +71,27 @@ SampledEquity sample_range_equity(std::span<const FilteredCombo> hero, std::span
   const int d = deck.size;
   const int m = 5 - std::popcount(board);
 
+  // A wide range's table is larger than the processor caches, so reading the
+  // drawn slot usually misses. The next trial's slots are therefore drawn as
+  // soon as this trial's board is complete and fetched while this trial is
+  // scored. Scoring takes no random numbers, so the generator is consumed in
+  // exactly the order of one trial after the other.
   auto chunk = [&](std::uint64_t trials, FastRng& rng) {
     ChunkResult result;
     std::array<std::uint8_t, 52> work = deck.ids;
+    AliasPicker::Slot hero_slot = hero_side.draw(rng);
+    AliasPicker::Slot villain_slot = villain_side.draw(rng);
     for (std::uint64_t t = 0; t < trials; ++t) {
-      CardMask h = 0;
-      CardMask v = 0;
-      for (int attempts = 0;;) {
-        h = hero_side.draw(rng);
-        v = villain_side.draw(rng);
-        if ((h & v) == 0) break;
+      CardMask h = hero_side.combo(hero_slot);
+      CardMask v = villain_side.combo(villain_slot);
+      for (int attempts = 0; (h & v) != 0;) {
         if (++attempts == kMaxPairDraws) {
           throw std::runtime_error(
               "calculate_range_equity: no card-compatible hero/villain combo pair found after 10000 draws; the "
               "two ranges appear to block each other");
         }
+        h = hero_side.combo(hero_side.draw(rng));
+        v = villain_side.combo(villain_side.draw(rng));
       }
       // Complete the board from the working deck, redrawing (without
       // touching the deck) whenever the card belongs to one of the hands.
@@ -90,6 +105,10 @@ SampledEquity sample_range_equity(std::span<const FilteredCombo> hero, std::span
         } while ((held >> work[at]) & 1);
         std::swap(work[static_cast<std::size_t>(j)], work[at]);
         full |= CardMask{1} << work[static_cast<std::size_t>(j)];
+      }
+      if (t + 1 < trials) {
+        hero_slot = hero_side.draw(rng);
+        villain_slot = villain_side.draw(rng);
       }
       const auto [a, b] = showdown<Plo>(h, v, full);
       const double x = a > b ? 1.0 : a == b ? 0.5 : 0.0;

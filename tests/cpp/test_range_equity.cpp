@@ -306,14 +306,23 @@ TEST(RangeEquity, PairSamplerAgreesWithEnumeration) {
 }
 
 // The sampler's stream, replayed: one chunk (fewer than 65536 trials) seeded
-// with the master seed, the single-combo hero drawing nothing, the villain
-// drawn by bounded index (equal weights), then the board.
-TEST(RangeEquity, PairSamplerFollowsTheSeededStream) {
+// with the master seed; per trial the villain draws (again after a clash with
+// the hero), then the board. The single-combo hero draws nothing.
+class PairSamplerStream : public testing::TestWithParam<const char*> {};
+
+TEST_P(PairSamplerStream, FollowsTheSeededStream) {
   const CardMask hero_mask = cards("AhKh");
   const Range hero({{hero_mask, 1.0}});
-  const Range villain = Range::from_string("QQ, JTs");
+  const Range villain = Range::from_string(GetParam());
   const CardMask flop = cards("Qh7h2c");
   const auto villains = villain.valid_combos(flop);
+  std::vector<std::uint64_t> masks;
+  std::vector<double> weights;
+  for (const Combo& c : villains) {
+    masks.push_back(c.mask);
+    weights.push_back(c.weight);
+  }
+  const kelbo::internal::AliasPicker picker(masks.data(), weights.data(), masks.size());
   const int trials = 3000;
   const auto got =
       kelbo::calculate_range_equity(hero, villain, flop, SimulationOptions::mc_seeded(trials, 77), kAggregate);
@@ -324,11 +333,13 @@ TEST(RangeEquity, PairSamplerFollowsTheSeededStream) {
     if (((flop >> id) & 1) == 0) deck.push_back(id);
   }
   double sum = 0;
+  int clashes = 0;
   for (int t = 0; t < trials; ++t) {
-    CardMask v = 0;
-    do {
-      v = villains[rng.bounded(static_cast<std::uint32_t>(villains.size()))].mask;
-    } while (v & hero_mask);
+    CardMask v = picker.pick(rng);
+    while (v & hero_mask) {
+      ++clashes;
+      v = picker.pick(rng);
+    }
     CardMask board = flop;
     for (std::size_t j = 0; j < 2; ++j) {
       std::size_t at = 0;
@@ -342,8 +353,12 @@ TEST(RangeEquity, PairSamplerFollowsTheSeededStream) {
     const auto b = kelbo::internal::eval_score7(v | board);
     sum += a > b ? 1.0 : a == b ? 0.5 : 0.0;
   }
+  EXPECT_GT(clashes, 100);
   EXPECT_EQ(got.hero_aggregate_equity, sum / trials);
 }
+
+// Equal weights draw by bounded index, unequal ones through the alias table.
+INSTANTIATE_TEST_SUITE_P(Villains, PairSamplerStream, testing::Values("KK, JTs", "KK:0.5, JTs"));
 
 TEST(RangeEquity, ComboBlockedByEveryVillainHasNoEntry) {
   const Range hero({{cards("AhAs"), 1.0}, {cards("KcKd"), 1.0}});
