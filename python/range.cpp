@@ -3,35 +3,10 @@
 #include <utility>
 #include <vector>
 
-#include "common.hpp"
+#include "range_object.hpp"
 
 namespace kelbo_py {
 namespace {
-
-struct PyCombo {
-  std::uint64_t mask = 0;
-  double weight = 1.0;
-};
-
-// Owns one range handle; the game is the one recorded at creation. The combo
-// list is read from the handle once, on the first combos() call.
-struct PyRange {
-  kelbo_range* handle = nullptr;
-  PyGameType game = PyGameType::Holdem;
-  std::vector<PyCombo> combos_cache;
-  bool combos_cached = false;
-
-  PyRange(kelbo_range* owned, PyGameType recorded) : handle(owned), game(recorded) {}
-  PyRange(PyRange&& other) noexcept
-      : handle(std::exchange(other.handle, nullptr)),
-        game(other.game),
-        combos_cache(std::move(other.combos_cache)),
-        combos_cached(other.combos_cached) {}
-  PyRange(const PyRange&) = delete;
-  PyRange& operator=(const PyRange&) = delete;
-  PyRange& operator=(PyRange&&) = delete;
-  ~PyRange() { kelbo_range_destroy(handle); }
-};
 
 PyGameType game_from_code(int code) { return code == KELBO_GAME_PLO ? PyGameType::Plo : PyGameType::Holdem; }
 

@@ -543,6 +543,144 @@ std::vector<Combo> parse_plo_range(std::string_view text);
 // Range-against-range equity
 // ===========================================================================
 
+enum class RangeEquityMode : std::uint8_t { PerCombo = 0, AggregateOnly = 1 };
+
+// One combo's result: its share of the pot against the opposing range, each
+// opposing combo counted by its weight, and the combo's own weight.
+struct RangeEquityEntry {
+  CardMask combo_mask = 0;
+  double equity = 0.0;
+  double weight = 0.0;
+};
+
+// hero and villain list the combos that met at least one compatible opposing
+// combo, in range order (PerCombo only). trials counts the boards of the board
+// list or the deals of the pair sampler; aggregate_std_error is non-zero only
+// for the pair sampler.
+struct RangeEquityResult {
+  std::vector<RangeEquityEntry> hero;
+  std::vector<RangeEquityEntry> villain;
+  double hero_aggregate_equity = 0.0;
+  double villain_aggregate_equity = 0.0;
+  std::uint64_t trials = 0;
+  bool exact = false;
+  double aggregate_std_error = 0.0;
+};
+
+// Equity of a hero range against a villain range of the same game on a board
+// of 0 or 3..5 cards. PerCombo and exact AggregateOnly requests evaluate every
+// distinct combo once per board into a cache of at most 512 MiB and then score
+// every hero/villain pair over the boards; AggregateOnly with iterations > 0
+// samples weighted pairs and boards. Results do not depend on `threads`.
+// Throws std::invalid_argument for ranges of different games and
+// std::runtime_error for negative iterations, a bad board, a cache over the
+// limit and ranges that block each other in the pair sampler.
+RangeEquityResult calculate_range_equity(const Range& hero, const Range& villain, CardMask board,
+                                         const SimulationOptions& options, RangeEquityMode mode);
+
+namespace internal {
+
+// Upper bound of the evaluation cache, in bytes, and the size of one entry.
+inline constexpr std::uint64_t kRangeEquityCacheLimit = std::uint64_t{1} << 29;  // 512 MiB
+inline constexpr std::uint64_t kRangeEquityCacheEntryBytes = 4;
+
+// A playable combo: bits 0..51 only, weight positive and finite.
+struct FilteredCombo {
+  CardMask mask = 0;
+  double weight = 0.0;
+};
+
+// The combos of `combos` that hold exactly `cards_per_combo` cards, miss the
+// board and carry a positive finite weight, in their order; a repeated mask
+// keeps its first occurrence.
+std::vector<FilteredCombo> filter_combos(std::span<const Combo> combos, CardMask board, int cards_per_combo);
+
+// The boards both engines of the board list work on: every completion of the
+// board when iterations is 0 or covers them all (exact), otherwise
+// `iterations` completions drawn from `rng` (boards may repeat).
+struct BoardList {
+  std::vector<CardMask> boards;
+  bool exact = false;
+};
+BoardList build_board_list(CardMask board, std::int32_t iterations, FastRng& rng);
+
+// The board-list engine over non-empty filtered lists: fills the per-combo
+// entries, the aggregates, trials and exact of `result`. Throws the cache
+// message when the cache would exceed kRangeEquityCacheLimit.
+void enumerate_range_equity(std::span<const FilteredCombo> hero, std::span<const FilteredCombo> villain,
+                            CardMask board, std::int32_t iterations, FastRng& rng, std::int32_t threads,
+                            GameType game, RangeEquityResult& result);
+
+// Weighted drawing in constant time by an alias table (Vose's method). Equal
+// weights skip the table and draw an index directly.
+class AliasPicker {
+ public:
+  struct Entry {
+    double prob = 1.0;       // chance of keeping the slot's own item
+    std::uint64_t item = 0;
+    std::uint64_t alias = 0;  // the item taken otherwise
+  };
+
+  // Throws std::invalid_argument "AliasPicker: n must be >= 1" when n is 0.
+  AliasPicker(const std::uint64_t* items, const double* weights, std::size_t n);
+
+  std::uint64_t pick(FastRng& rng) const noexcept { return resolve(draw_slot(rng)); }
+
+  // A draw in two steps: draw_slot takes the random numbers and names the
+  // table slot, resolve reads it. Between the two a caller may prefetch
+  // slot_address and do other work while the slot is fetched from memory.
+  struct Slot {
+    std::uint32_t index = 0;
+    double fraction = 0.0;  // compared with the slot's prob; unused when uniform
+  };
+  Slot draw_slot(FastRng& rng) const noexcept {
+    if (uniform_) return {rng.bounded(n_), 0.0};
+    const double x = static_cast<double>(n_) * rng.unit();
+    const auto k = static_cast<std::uint32_t>(x);  // x < n + 1, and entries_[n] guards x rounding up to n
+    return {k, x - static_cast<double>(k)};
+  }
+  const void* slot_address(Slot slot) const noexcept {
+    return uniform_ ? static_cast<const void*>(&items_[slot.index]) : static_cast<const void*>(&entries_[slot.index]);
+  }
+  std::uint64_t resolve(Slot slot) const noexcept {
+    if (uniform_) return items_[slot.index];
+    const Entry& e = entries_[slot.index];
+    return e.prob > slot.fraction ? e.item : e.alias;
+  }
+
+  std::uint32_t size() const noexcept { return n_; }
+  bool uniform() const noexcept { return uniform_; }
+  std::uint64_t first() const noexcept { return first_; }
+  const std::vector<Entry>& entries() const noexcept { return entries_; }
+
+ private:
+  std::vector<Entry> entries_;
+  std::vector<std::uint64_t> items_;
+  std::uint64_t first_ = 0;
+  std::uint32_t n_ = 0;
+  bool uniform_ = true;
+};
+
+// Mean outcome of the hero (1 win, 0.5 split, 0 loss) and its standard error
+// over `iterations` deals of a weighted hero combo, a weighted villain combo
+// that shares no card with it and a random completion of the board.
+struct SampledEquity {
+  double mean = 0.0;
+  double std_error = 0.0;
+};
+template <bool Plo>
+SampledEquity sample_range_equity(std::span<const FilteredCombo> hero, std::span<const FilteredCombo> villain,
+                                  CardMask board, std::uint64_t iterations, std::uint64_t master_seed,
+                                  std::int32_t threads);
+extern template SampledEquity sample_range_equity<true>(std::span<const FilteredCombo>,
+                                                        std::span<const FilteredCombo>, CardMask, std::uint64_t,
+                                                        std::uint64_t, std::int32_t);
+extern template SampledEquity sample_range_equity<false>(std::span<const FilteredCombo>,
+                                                         std::span<const FilteredCombo>, CardMask, std::uint64_t,
+                                                         std::uint64_t, std::int32_t);
+
+}  // namespace internal
+
 // ===========================================================================
 // Suit canonicalisation
 // ===========================================================================

@@ -173,6 +173,37 @@ int kelbo_generate_top_percent_range(double top_percent, int game, kelbo_range**
 
 /* ---- Range equity ------------------------------------------------------- */
 
+/* Range-against-range equity. One call computes and returns a result handle;
+ * the summary and the two entry lists are read from it, and it is released
+ * with kelbo_range_equity_destroy. A handle does not depend on the ranges it
+ * was computed from and may be read from several threads at once. */
+typedef struct kelbo_range_equity kelbo_range_equity;
+
+#define KELBO_RANGE_EQUITY_PER_COMBO 0
+#define KELBO_RANGE_EQUITY_AGGREGATE_ONLY 1
+
+/* The scalar figures of a result (40 bytes). */
+typedef struct kelbo_range_equity_summary_t {
+  double hero_aggregate_equity;
+  double villain_aggregate_equity;
+  double aggregate_std_error; /* non-zero only for sampled pairs */
+  uint64_t trials;            /* boards enumerated or sampled, or sampled deals */
+  int32_t exact;              /* 1 when every board completion was enumerated */
+  int32_t reserved;           /* always 0 */
+} kelbo_range_equity_summary_t;
+
+int kelbo_calculate_range_equity(const kelbo_range* hero_range, const kelbo_range* villain_range,
+                                 uint64_t board_mask, const kelbo_sim_options_t* options, int32_t mode,
+                                 kelbo_range_equity** out_result);
+int kelbo_range_equity_summary(const kelbo_range_equity* result, kelbo_range_equity_summary_t* out_summary);
+/* Entries as parallel arrays (mask, equity, weight) under the out_total
+ * convention; any of the arrays may be NULL. Empty in AggregateOnly mode. */
+int kelbo_range_equity_hero(const kelbo_range_equity* result, uint64_t* out_masks, double* out_equities,
+                            double* out_weights, int32_t capacity, int32_t* out_total);
+int kelbo_range_equity_villain(const kelbo_range_equity* result, uint64_t* out_masks, double* out_equities,
+                               double* out_weights, int32_t capacity, int32_t* out_total);
+void kelbo_range_equity_destroy(kelbo_range_equity* result);
+
 /* ---- Canonicalisation --------------------------------------------------- */
 
 /* Canonical forms relabel suits so that situations equal up to suit names map

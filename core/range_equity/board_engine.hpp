@@ -1,0 +1,64 @@
+// The two stages of the board-list engine: filling the evaluation cache and
+// scoring every hero/villain pair from it.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <vector>
+
+#include "kelbo/kelbo.hpp"
+
+namespace kelbo::internal {
+
+// Threads asked for by one stage of the board-list engine: `threads` when
+// positive, one when negative; when 0, one below `threshold` units of work and
+// otherwise the hardware concurrency (0 read as 1). The environment is not read.
+std::int32_t stage_workers(std::int32_t threads, std::uint64_t work, std::uint64_t threshold) noexcept;
+
+// Scores of every distinct combo on every board, one row of `boards` entries
+// per combo: the combo's score, or 0 when it shares a card with the board.
+// Real scores are never 0, so 0 marks a combo that cannot play that board.
+struct EvalCache {
+  std::unique_ptr<std::uint32_t[]> entries;
+  std::size_t rows = 0;
+  std::size_t boards = 0;
+
+  const std::uint32_t* row(std::size_t r) const noexcept { return entries.get() + r * boards; }
+};
+
+// Fills a cache for the ascending distinct masks on the boards, on worker
+// threads for large caches.
+EvalCache fill_eval_cache(std::span<const CardMask> distinct, std::span<const CardMask> boards, GameType game,
+                          std::int32_t threads);
+
+// A filtered combo with its cache row.
+struct CachedCombo {
+  CardMask mask = 0;
+  double weight = 0.0;
+  std::size_t row = 0;
+};
+
+// Weighted equity total and weight total of one combo.
+struct EquitySum {
+  double total = 0.0;
+  double weight = 0.0;
+};
+
+struct PairTotals {
+  std::vector<EquitySum> hero;     // per hero combo, list order
+  std::vector<EquitySum> villain;  // per villain combo, list order
+  double numerator = 0.0;          // sum of w * hero weight * villain weight over compatible pairs
+  double denominator = 0.0;        // sum of hero weight * villain weight over the same pairs
+};
+
+// Visits every hero/villain pair that shares no card and has at least one
+// board where both play. The hero list is cut into at most 64 rows that run
+// on worker threads; sums are merged in row order, so the totals are the same
+// for every thread count. `shared_valid`, when positive, is the number of
+// boards where both combos of any such pair play (known for an exact list,
+// where it depends only on the card counts); 0 counts them pair by pair.
+PairTotals accumulate_pairs(const EvalCache& cache, std::span<const CachedCombo> hero,
+                            std::span<const CachedCombo> villain, std::int32_t threads, std::int32_t shared_valid);
+
+}  // namespace kelbo::internal

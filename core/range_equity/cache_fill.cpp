@@ -1,0 +1,96 @@
+#include <algorithm>
+#include <climits>
+#include <thread>
+#include <vector>
+
+#include "eval/plo_kernel.hpp"
+#include "range_equity/board_engine.hpp"
+
+namespace kelbo::internal {
+namespace {
+
+// Below this many evaluations (a PLO entry counts as 60) the cache is filled
+// on the calling thread when the thread count is automatic.
+constexpr std::uint64_t kParallelFillWork = 10000000;
+constexpr std::uint64_t kPloEvaluationsPerEntry = 60;
+
+// Boards are visited in tiles so that the prepared PLO boards of a tile stay
+// in the first-level cache while every combo of a block runs over them.
+constexpr std::size_t kBoardTile = 64;
+
+void fill_holdem(std::uint32_t* entries, std::span<const CardMask> distinct, std::span<const CardMask> boards,
+                 std::size_t row_begin, std::size_t row_end, std::size_t board_begin, std::size_t board_end) {
+  const std::size_t width = boards.size();
+  for (std::size_t r = row_begin; r < row_end; ++r) {
+    const CardMask combo = distinct[r];
+    std::uint32_t* row = entries + r * width;
+    for (std::size_t j = board_begin; j < board_end; ++j) {
+      const CardMask board = boards[j];
+      row[j] = (combo & board) != 0 ? 0 : eval_score7(combo | board);
+    }
+  }
+}
+
+void fill_plo(std::uint32_t* entries, std::span<const CardMask> distinct, std::span<const CardMask> boards,
+              std::size_t row_begin, std::size_t row_end, std::size_t board_begin, std::size_t board_end) {
+  const std::size_t width = boards.size();
+  std::vector<PloBoard> prepared;
+  prepared.reserve(kBoardTile);
+  for (std::size_t tile = board_begin; tile < board_end; tile += kBoardTile) {
+    const std::size_t tile_end = std::min(board_end, tile + kBoardTile);
+    prepared.clear();
+    for (std::size_t j = tile; j < tile_end; ++j) prepared.emplace_back(boards[j]);
+    for (std::size_t r = row_begin; r < row_end; ++r) {
+      const CardMask combo = distinct[r];
+      std::uint32_t* row = entries + r * width;
+      for (std::size_t j = tile; j < tile_end; ++j) {
+        row[j] = (combo & boards[j]) != 0 ? 0 : prepared[j - tile].score(combo);
+      }
+    }
+  }
+}
+
+}  // namespace
+
+std::int32_t stage_workers(std::int32_t threads, std::uint64_t work, std::uint64_t threshold) noexcept {
+  if (threads > 0) return threads;
+  if (threads < 0 || work < threshold) return 1;
+  const unsigned n = std::thread::hardware_concurrency();
+  return n == 0 ? 1 : static_cast<std::int32_t>(std::min<unsigned>(n, INT32_MAX));
+}
+
+EvalCache fill_eval_cache(std::span<const CardMask> distinct, std::span<const CardMask> boards, GameType game,
+                          std::int32_t threads) {
+  EvalCache cache;
+  cache.rows = distinct.size();
+  cache.boards = boards.size();
+  // Every entry is written below, so the block need not be zeroed first.
+  cache.entries = std::make_unique_for_overwrite<std::uint32_t[]>(cache.rows * cache.boards);
+  const bool plo = game == GameType::Plo;
+  auto fill = plo ? fill_plo : fill_holdem;
+
+  const std::uint64_t work = std::uint64_t{cache.rows} * cache.boards * (plo ? kPloEvaluationsPerEntry : 1);
+  const std::int32_t requested = stage_workers(threads, work, kParallelFillWork);
+  const bool split_boards = cache.rows < static_cast<std::size_t>(requested);
+  const std::size_t dimension = split_boards ? cache.boards : cache.rows;
+  const auto workers = std::min<std::size_t>(static_cast<std::size_t>(requested), dimension);
+
+  if (workers <= 1) {
+    fill(cache.entries.get(), distinct, boards, 0, cache.rows, 0, cache.boards);
+    return cache;
+  }
+  const std::size_t block = (dimension + workers - 1) / workers;
+  const std::size_t blocks = (dimension + block - 1) / block;
+  run_chunks_parallel(blocks, static_cast<std::int32_t>(blocks), [&](std::uint64_t k) {
+    const std::size_t begin = static_cast<std::size_t>(k) * block;
+    const std::size_t end = std::min(begin + block, dimension);
+    if (split_boards) {
+      fill(cache.entries.get(), distinct, boards, 0, cache.rows, begin, end);
+    } else {
+      fill(cache.entries.get(), distinct, boards, begin, end, 0, cache.boards);
+    }
+  });
+  return cache;
+}
+
+}  // namespace kelbo::internal

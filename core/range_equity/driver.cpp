@@ -1,0 +1,71 @@
+#include <bit>
+#include <stdexcept>
+#include <string>
+
+#include "kelbo/kelbo.hpp"
+
+namespace kelbo {
+namespace {
+
+const char* game_name(GameType game) noexcept { return game == GameType::Plo ? "PLO" : "Hold'em"; }
+
+void check_board_count(CardMask board) {
+  const int n = std::popcount(board);
+  if (n != 0 && (n < 3 || n > 5)) {
+    throw std::runtime_error(
+        "calculate_range_equity: board must have 0 (preflop) or 3-5 (flop/turn/river) cards");
+  }
+}
+
+}  // namespace
+
+RangeEquityResult calculate_range_equity(const Range& hero, const Range& villain, CardMask board,
+                                         const SimulationOptions& options, RangeEquityMode mode) {
+  const bool plo = hero.game == GameType::Plo;
+  if (plo != (villain.game == GameType::Plo)) {
+    throw std::invalid_argument(std::string("calculate_range_equity: hero range is ") + game_name(hero.game) +
+                                " but villain range is " + game_name(villain.game) +
+                                "; both ranges must be the same game");
+  }
+  if (options.iterations < 0) throw std::runtime_error("calculate_range_equity: iterations must be >= 0");
+  board &= kFullDeckMask;
+  check_board_count(board);
+
+  const int cards_per_combo = plo ? 4 : 2;
+  const auto hero_list = internal::filter_combos(hero.combos, board, cards_per_combo);
+  const auto villain_list = internal::filter_combos(villain.combos, board, cards_per_combo);
+
+  RangeEquityResult result;
+  if (hero_list.empty() || villain_list.empty()) {
+    result.exact = options.iterations == 0;
+    return result;
+  }
+
+  const GameType game = plo ? GameType::Plo : GameType::Holdem;
+  const std::uint64_t master_seed = internal::resolve_master_seed(options);
+  if (mode == RangeEquityMode::AggregateOnly && options.iterations > 0) {
+    const auto iterations = static_cast<std::uint64_t>(options.iterations);
+    const internal::SampledEquity sampled =
+        plo ? internal::sample_range_equity<true>(hero_list, villain_list, board, iterations, master_seed,
+                                                  options.threads)
+            : internal::sample_range_equity<false>(hero_list, villain_list, board, iterations, master_seed,
+                                                   options.threads);
+    result.hero_aggregate_equity = sampled.mean;
+    result.villain_aggregate_equity = 1.0 - sampled.mean;
+    result.aggregate_std_error = sampled.std_error;
+    result.trials = iterations;
+    result.exact = false;
+    return result;
+  }
+
+  FastRng rng(master_seed);
+  internal::enumerate_range_equity(hero_list, villain_list, board, options.iterations, rng, options.threads, game,
+                                   result);
+  if (mode == RangeEquityMode::AggregateOnly) {
+    result.hero.clear();
+    result.villain.clear();
+  }
+  return result;
+}
+
+}  // namespace kelbo
