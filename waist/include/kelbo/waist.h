@@ -87,6 +87,29 @@ int kelbo_deck_repr(kelbo_deck* deck, char* buffer, int capacity, int* out_lengt
 
 /* ---- Evaluation --------------------------------------------------------- */
 
+/* A hand value: category 1..9 (1 high card .. 9 straight flush) and the
+ * ranks that order hands within it, most significant first; entries from
+ * kicker_count on are 0. */
+typedef struct kelbo_hand_value_t {
+  int32_t category;
+  int32_t kicker_count;
+  int32_t kickers[5];
+} kelbo_hand_value_t;
+
+/* Best five-card hand of 5 to 7 cards, given as ids or as a mask. */
+int kelbo_evaluate_cards(const uint8_t* ids, int count, kelbo_hand_value_t* out_value);
+int kelbo_evaluate_mask(uint64_t card_mask, kelbo_hand_value_t* out_value);
+/* A player's best hand on a board of 3 to 5 cards under the rules of `game`. */
+int kelbo_evaluate_hand(uint64_t board_mask, uint64_t hole_mask, int game, kelbo_hand_value_t* out_value);
+/* Indices of the winning players, ascending; winners_capacity must be at
+ * least num_players. */
+int kelbo_judge(const uint64_t* player_hole_masks, int num_players, uint64_t board_mask, int game,
+                int* out_winners, int winners_capacity, int* out_count);
+/* "Full House [14 13]"; "Unknown" for a category outside 1..9. */
+int kelbo_describe_hand(const kelbo_hand_value_t* value, char* buffer, int capacity, int* out_length);
+/* "High Card" .. "Straight Flush" for categories 1..9. */
+int kelbo_hand_category_name(int category, char* buffer, int capacity, int* out_length);
+
 /* ---- Equity and simulation options -------------------------------------- */
 
 /* Simulation modes, as written by kelbo_sim_options_effective_mode. */

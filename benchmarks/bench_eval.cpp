@@ -1,0 +1,84 @@
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <bit>
+#include <random>
+#include <vector>
+
+#include "kelbo/kelbo.hpp"
+
+namespace {
+
+using kelbo::CardMask;
+
+std::vector<CardMask> random_hands(std::size_t count, int cards, std::uint64_t seed) {
+  std::mt19937_64 rng(seed);
+  std::vector<CardMask> hands(count);
+  for (CardMask& hand : hands) {
+    while (std::popcount(hand) < cards) hand |= CardMask{1} << (rng() % 52);
+  }
+  return hands;
+}
+
+// Random seven-card masks from a pre-generated array (512 KiB, L2-resident).
+void BM_EvalScore7Random(benchmark::State& state) {
+  const std::vector<CardMask> hands = random_hands(std::size_t{1} << 16, 7, 42);
+  for (auto _ : state) {
+    std::uint32_t sum = 0;
+    for (const CardMask hand : hands) sum += kelbo::internal::eval_score7(hand);
+    benchmark::DoNotOptimize(sum);
+  }
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * hands.size()));
+}
+BENCHMARK(BM_EvalScore7Random);
+
+// Every seven-card hand whose lowest card is the 2c, with incrementally built masks.
+void BM_EvalScore7Sequential(benchmark::State& state) {
+  std::int64_t evaluated = 0;
+  for (auto _ : state) {
+    std::uint32_t sum = 0;
+    const CardMask ma = 1;
+    for (int b = 1; b < 52; ++b) {
+      const CardMask mb = ma | CardMask{1} << b;
+      for (int c = b + 1; c < 52; ++c) {
+        const CardMask mc = mb | CardMask{1} << c;
+        for (int d = c + 1; d < 52; ++d) {
+          const CardMask md = mc | CardMask{1} << d;
+          for (int e = d + 1; e < 52; ++e) {
+            const CardMask me = md | CardMask{1} << e;
+            for (int f = e + 1; f < 52; ++f) {
+              const CardMask mf = me | CardMask{1} << f;
+              for (int g = f + 1; g < 52; ++g) sum += kelbo::internal::eval_score7(mf | CardMask{1} << g);
+            }
+          }
+        }
+      }
+    }
+    benchmark::DoNotOptimize(sum);
+    evaluated += 18009460;  // C(51, 6)
+  }
+  state.SetItemsProcessed(evaluated);
+}
+BENCHMARK(BM_EvalScore7Sequential)->Unit(benchmark::kMillisecond);
+
+// PLO: best of the 60 two-hole, three-board hands of random 4-card hands on random 5-card boards.
+void BM_PloScore(benchmark::State& state) {
+  std::mt19937_64 rng(9);
+  std::vector<std::pair<CardMask, CardMask>> deals(4096);
+  std::vector<int> deck(52);
+  for (auto& [hole, board] : deals) {
+    for (int i = 0; i < 52; ++i) deck[static_cast<std::size_t>(i)] = i;
+    std::shuffle(deck.begin(), deck.end(), rng);
+    for (std::size_t i = 0; i < 4; ++i) hole |= CardMask{1} << deck[i];
+    for (std::size_t i = 4; i < 9; ++i) board |= CardMask{1} << deck[i];
+  }
+  for (auto _ : state) {
+    std::uint32_t sum = 0;
+    for (const auto& [hole, board] : deals) sum += kelbo::internal::plo_score(hole, board);
+    benchmark::DoNotOptimize(sum);
+  }
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * deals.size()));
+}
+BENCHMARK(BM_PloScore);
+
+}  // namespace

@@ -1,0 +1,138 @@
+// PLO scoring: the best five-card hand made of exactly two hole cards and
+// exactly three board cards.
+//
+// The rank-multiset keys of eval_score7 add up over disjoint card sets, so
+// the key of a two-card pair plus the key of a three-card board subset is the
+// key of the five-card hand: each of the up to 60 hands costs one addition and
+// three table loads. Flushes are handled apart: a board of at most five cards
+// has at most one suit with three or more cards, and only hole pairs of that
+// suit can join it.
+#pragma once
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cstdint>
+
+#include "eval/score_rules.hpp"
+#include "kelbo/kelbo.hpp"
+
+namespace kelbo::internal {
+
+// Score of a hand of at most seven cards and no flush, from its rank key.
+inline std::uint32_t non_flush_score(std::uint32_t key) noexcept {
+  const EvalTables& t = kEvalTables;
+  return t.score[t.low_base[key & 0xFFFF] + t.high_slot[key >> 16]];
+}
+
+inline std::uint32_t suit_ranks(CardMask mask, int suit) noexcept {
+  return static_cast<std::uint32_t>(mask >> (13 * suit)) & kRankSetMask;
+}
+
+// Rank keys of the cards of a mask, in ascending id order; returns the count.
+// `keys` must have room for every card of the mask.
+template <std::size_t N>
+int card_keys(CardMask mask, std::array<std::uint32_t, N>& keys) noexcept {
+  int n = 0;
+  for (int suit = 0; suit < 4; ++suit) {
+    for (std::uint32_t ranks = suit_ranks(mask, suit); ranks != 0; ranks &= ranks - 1) {
+      keys[static_cast<std::size_t>(n++)] = kEvalTables.suit_key[ranks & (0u - ranks)];  // lowest rank alone
+    }
+  }
+  return n;
+}
+
+// Best flush of two hole ranks and three board ranks of one suit, 0 if none.
+inline std::uint32_t plo_flush_score(std::uint32_t hole_ranks, std::uint32_t board_ranks) noexcept {
+  std::uint32_t best = 0;
+  for (std::uint32_t a = hole_ranks; a != 0; a &= a - 1) {
+    for (std::uint32_t b = a & (a - 1); b != 0; b &= b - 1) {
+      const std::uint32_t pair = (a & (0u - a)) | (b & (0u - b));
+      for (std::uint32_t x = board_ranks; x != 0; x &= x - 1) {
+        for (std::uint32_t y = x & (x - 1); y != 0; y &= y - 1) {
+          for (std::uint32_t z = y & (y - 1); z != 0; z &= z - 1) {
+            const std::uint32_t ranks = pair | (x & (0u - x)) | (y & (0u - y)) | (z & (0u - z));
+            best = std::max(best, kEvalTables.flush_score[ranks]);
+          }
+        }
+      }
+    }
+  }
+  return best;
+}
+
+// The three-card subsets of a board of three to five cards, prepared once
+// and shared by every player.
+class PloBoard {
+ public:
+  explicit PloBoard(CardMask board) noexcept : board_(board & kFullDeckMask) {
+    std::array<std::uint32_t, 5> keys{};
+    const int n = std::popcount(board_);
+    if (n < 3 || n > 5) return;
+    card_keys(board_, keys);
+    for (int i = 0; i < n; ++i) {
+      for (int j = i + 1; j < n; ++j) {
+        for (int k = j + 1; k < n; ++k) {
+          subsets_[static_cast<std::size_t>(count_++)] = keys[static_cast<std::size_t>(i)] +
+                                                         keys[static_cast<std::size_t>(j)] +
+                                                         keys[static_cast<std::size_t>(k)];
+        }
+      }
+    }
+    for (int suit = 0; suit < 4; ++suit) {
+      if (std::popcount(suit_ranks(board_, suit)) >= 3) flush_suit_ = suit;
+    }
+  }
+
+  // Best score of the hole mask on this board; 0 when nothing can be formed.
+  std::uint32_t score(CardMask hole) const noexcept {
+    hole &= kFullDeckMask;
+    const int n = std::popcount(hole);
+    // The shortcut needs disjoint cards and room for the pairs; anything else
+    // takes the plain way.
+    if (count_ == 0 || n > 4 || (hole & board_) != 0) return plain_score(hole, board_);
+    std::array<std::uint32_t, 4> keys{};
+    card_keys(hole, keys);
+    std::uint32_t best = 0;
+    for (int i = 0; i < n; ++i) {
+      for (int j = i + 1; j < n; ++j) {
+        const std::uint32_t pair = keys[static_cast<std::size_t>(i)] + keys[static_cast<std::size_t>(j)];
+        for (int s = 0; s < count_; ++s) {
+          best = std::max(best, non_flush_score(pair + subsets_[static_cast<std::size_t>(s)]));
+        }
+      }
+    }
+    // A flush outscores the same five cards read without suits, so taking the
+    // maximum over both readings gives each hand its true score.
+    if (flush_suit_ >= 0) {
+      best = std::max(best, plo_flush_score(suit_ranks(hole, flush_suit_), suit_ranks(board_, flush_suit_)));
+    }
+    return best;
+  }
+
+  // Every two hole cards with every three board cards through eval_score7.
+  static std::uint32_t plain_score(CardMask hole, CardMask board) noexcept {
+    std::uint32_t best = 0;
+    for (CardMask a = hole & kFullDeckMask; a != 0; a &= a - 1) {
+      for (CardMask b = a & (a - 1); b != 0; b &= b - 1) {
+        const CardMask pair = (a & (0 - a)) | (b & (0 - b));  // x & -x isolates the lowest card
+        for (CardMask x = board & kFullDeckMask; x != 0; x &= x - 1) {
+          for (CardMask y = x & (x - 1); y != 0; y &= y - 1) {
+            for (CardMask z = y & (y - 1); z != 0; z &= z - 1) {
+              best = std::max(best, eval_score7(pair | (x & (0 - x)) | (y & (0 - y)) | (z & (0 - z))));
+            }
+          }
+        }
+      }
+    }
+    return best;
+  }
+
+ private:
+  CardMask board_;
+  std::array<std::uint32_t, 10> subsets_{};
+  int count_ = 0;
+  int flush_suit_ = -1;
+};
+
+}  // namespace kelbo::internal

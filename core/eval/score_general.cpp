@@ -1,0 +1,24 @@
+#include "eval/score_rules.hpp"
+#include "kelbo/kelbo.hpp"
+
+namespace kelbo::internal {
+
+std::uint32_t eval_score_general(CardMask mask) noexcept {
+  const auto s0 = static_cast<std::uint32_t>(mask) & kRankSetMask;
+  const auto s1 = static_cast<std::uint32_t>(mask >> 13) & kRankSetMask;
+  const auto s2 = static_cast<std::uint32_t>(mask >> 26) & kRankSetMask;
+  const auto s3 = static_cast<std::uint32_t>(mask >> 39) & kRankSetMask;
+
+  // The first suit with five or more cards decides; with more than seven
+  // cards several may qualify.
+  for (const std::uint32_t suit : {s0, s1, s2, s3}) {
+    if (std::popcount(suit) >= 5) return flush_score_of(suit);
+  }
+  const std::uint32_t u = s0 | s1 | s2 | s3;
+  const std::uint32_t q = s0 & s1 & s2 & s3;
+  const std::uint32_t p = ((s0 | s1) & s2) | (s0 & s1) | ((s0 | s1 | s2) & s3);
+  const std::uint32_t t = (s0 & s1 & s2) | (s3 & (((s0 | s1) & s2) | (s0 & s1)));
+  return multiset_score(u, p, t, q);
+}
+
+}  // namespace kelbo::internal
