@@ -28,7 +28,7 @@ void BM_EvalScore7Random(benchmark::State& state) {
     for (const CardMask hand : hands) sum += kelbo::internal::eval_score7(hand);
     benchmark::DoNotOptimize(sum);
   }
-  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * hands.size()));
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(hands.size()));
 }
 BENCHMARK(BM_EvalScore7Random);
 
@@ -77,7 +77,7 @@ void BM_PloScore(benchmark::State& state) {
     for (const auto& [hole, board] : deals) sum += kelbo::internal::plo_score(hole, board);
     benchmark::DoNotOptimize(sum);
   }
-  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * deals.size()));
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(deals.size()));
 }
 BENCHMARK(BM_PloScore);
 

@@ -1,10 +1,14 @@
 #include <algorithm>
 #include <stdexcept>
 #include <tuple>
+#include <type_traits>
 
 #include "kelbo/kelbo.hpp"
 
 namespace kelbo {
+
+static_assert(std::is_trivially_copyable_v<HandValue>);
+
 namespace {
 
 constexpr const char* kCategoryNames[] = {"High Card", "One Pair",   "Two Pair",       "Three of a Kind",

@@ -34,10 +34,9 @@ inline std::uint32_t suit_ranks(CardMask mask, int suit) noexcept {
 template <std::size_t N>
 int card_keys(CardMask mask, std::array<std::uint32_t, N>& keys) noexcept {
   int n = 0;
-  for (int suit = 0; suit < 4; ++suit) {
-    for (std::uint32_t ranks = suit_ranks(mask, suit); ranks != 0; ranks &= ranks - 1) {
-      keys[static_cast<std::size_t>(n++)] = kEvalTables.suit_key[ranks & (0u - ranks)];  // lowest rank alone
-    }
+  for (; mask != 0; mask &= mask - 1) {
+    const auto rank_index = static_cast<unsigned>(std::countr_zero(mask)) % 13;
+    keys[static_cast<std::size_t>(n++)] = kEvalTables.suit_key[std::uint32_t{1} << rank_index];
   }
   return n;
 }

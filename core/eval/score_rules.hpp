@@ -7,6 +7,8 @@
 #include <bit>
 #include <cstdint>
 
+#include "kelbo/kelbo.hpp"
+
 namespace kelbo::internal {
 
 inline constexpr int kCategoryShift = 20;
@@ -52,17 +54,17 @@ constexpr std::array<std::uint8_t, 8192> make_straight_table() noexcept {
 }
 
 // Score of the best hand among the ranks of one suit holding five or more cards.
-constexpr std::uint32_t flush_score_of(std::uint32_t suit_ranks) noexcept {
-  const std::uint32_t straight = straight_high_of(suit_ranks);
+inline std::uint32_t flush_score_of(std::uint32_t suit_ranks) noexcept {
+  const std::uint32_t straight = kStraightHigh[suit_ranks];
   if (straight != 0) return with_category(9, straight << 16);
   return with_category(6, rank_fields(suit_ranks, 5, 1));
 }
 
 // Score of a hand without a flush from its rank sets: u ranks present,
 // p ranks with two or more cards, t with three or more, q with four.
-constexpr std::uint32_t multiset_score(std::uint32_t u, std::uint32_t p, std::uint32_t t,
-                                       std::uint32_t q) noexcept {
-  const std::uint32_t straight = straight_high_of(u);
+inline std::uint32_t multiset_score(std::uint32_t u, std::uint32_t p, std::uint32_t t,
+                                    std::uint32_t q) noexcept {
+  const std::uint32_t straight = kStraightHigh[u];
   if (straight != 0) return with_category(5, straight << 16);
   if (q != 0) {
     const std::uint32_t quad = highest_rank(q);

@@ -1,4 +1,5 @@
 // Fills the lookup tables of eval_score7 once, when the library is loaded.
+#include <algorithm>
 #include <vector>
 
 #include "eval/score_rules.hpp"
@@ -22,30 +23,35 @@ struct HalfMultiset {
   std::array<std::uint8_t, kLowRanks> count{};  // cards of each rank of the half
   int size = 0;
   std::uint32_t key = 0;                        // weight sum
+  std::array<std::uint32_t, 4> at_least{};      // rank sets (bit r = rank r of the half) with >= 1..4 cards
 };
 
 // Every multiset of `ranks` ranks with at most seven cards, smallest first,
 // so that those of at most s cards form a prefix of the list.
 std::vector<HalfMultiset> half_multisets(int ranks) {
   std::vector<HalfMultiset> all;
-  for (int size = 0; size <= kMaxCards; ++size) {
-    HalfMultiset m;
-    // Odometer over counts 0..4 of each rank, keeping those of this size.
-    for (;;) {
-      if (m.size == size) all.push_back(m);
-      int r = 0;
-      while (r < ranks && m.count[static_cast<std::size_t>(r)] == 4) {
-        m.count[static_cast<std::size_t>(r)] = 0;
-        m.size -= 4;
-        m.key -= 4 * kWeight[static_cast<std::size_t>(r)];
-        ++r;
-      }
-      if (r == ranks) break;
-      ++m.count[static_cast<std::size_t>(r)];
-      ++m.size;
-      m.key += kWeight[static_cast<std::size_t>(r)];
+  HalfMultiset m;
+  // Odometer over counts 0..4 of each rank.
+  for (;;) {
+    if (m.size <= kMaxCards) all.push_back(m);
+    int r = 0;
+    while (r < ranks && m.count[static_cast<std::size_t>(r)] == 4) {
+      m.count[static_cast<std::size_t>(r)] = 0;
+      m.size -= 4;
+      m.key -= 4 * kWeight[static_cast<std::size_t>(r)];
+      ++r;
+    }
+    if (r == ranks) break;
+    ++m.count[static_cast<std::size_t>(r)];
+    ++m.size;
+    m.key += kWeight[static_cast<std::size_t>(r)];
+  }
+  for (HalfMultiset& half : all) {
+    for (std::size_t r = 0; r < half.count.size(); ++r) {
+      for (std::size_t n = 0; n < half.count[r]; ++n) half.at_least[n] |= std::uint32_t{1} << r;
     }
   }
+  std::stable_sort(all.begin(), all.end(), [](const HalfMultiset& a, const HalfMultiset& b) { return a.size < b.size; });
   return all;
 }
 
@@ -59,17 +65,8 @@ std::uint32_t half_key(std::uint32_t ranks_of_half) {
 
 // Score of the hand with these low- and high-half rank counts.
 std::uint32_t score_of(const HalfMultiset& low, const HalfMultiset& high) {
-  std::uint32_t u = 0, p = 0, t = 0, q = 0;
-  for (int r = 0; r < kLowRanks + kHighRanks; ++r) {
-    const int n = r < kLowRanks ? low.count[static_cast<std::size_t>(r)]
-                                : high.count[static_cast<std::size_t>(r - kLowRanks)];
-    const std::uint32_t bit = std::uint32_t{1} << r;
-    if (n >= 1) u |= bit;
-    if (n >= 2) p |= bit;
-    if (n >= 3) t |= bit;
-    if (n >= 4) q |= bit;
-  }
-  return multiset_score(u, p, t, q);
+  auto ranks = [&](std::size_t n) { return low.at_least[n] | high.at_least[n] << kLowRanks; };
+  return multiset_score(ranks(0), ranks(1), ranks(2), ranks(3));
 }
 
 Tables build_tables() {

@@ -8,8 +8,6 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <utility>
-#include <vector>
 
 #include "kelbo/kelbo.hpp"
 
@@ -23,47 +21,55 @@ inline std::uint32_t score_five(const std::array<int, 5>& ids) {
     ++count[static_cast<std::size_t>(id % 13 + 2)];
     flush = flush && id / 13 == ids[0] / 13;
   }
-  // (count, rank) groups, largest count first, then highest rank.
-  std::vector<std::pair<int, int>> groups;
-  for (int rank = 14; rank >= 2; --rank) {
-    if (count[static_cast<std::size_t>(rank)] > 0) groups.emplace_back(count[static_cast<std::size_t>(rank)], rank);
+  // The distinct ranks ordered by how often they occur, then by rank, with
+  // the size of the largest and the second largest group.
+  std::array<int, 5> ranks{};
+  std::size_t distinct = 0;
+  for (int times = 4; times >= 1; --times) {
+    for (int rank = 14; rank >= 2; --rank) {
+      if (count[static_cast<std::size_t>(rank)] == times) ranks[distinct++] = rank;
+    }
   }
-  std::stable_sort(groups.begin(), groups.end(), [](auto a, auto b) { return a.first > b.first; });
+  const int largest = count[static_cast<std::size_t>(ranks[0])];
+  const int second = distinct > 1 ? count[static_cast<std::size_t>(ranks[1])] : 0;
 
   int straight_top = 0;
-  if (groups.size() == 5) {
-    if (groups[0].second - groups[4].second == 4) straight_top = groups[0].second;
-    if (groups[0].second == 14 && groups[1].second == 5) straight_top = 5;  // A 5 4 3 2
+  if (distinct == 5) {
+    if (ranks[0] - ranks[4] == 4) straight_top = ranks[0];
+    if (ranks[0] == 14 && ranks[1] == 5) straight_top = 5;  // A 5 4 3 2
   }
-  auto pack = [](std::uint32_t category, const std::vector<int>& ranks) {
+  auto pack = [&](std::uint32_t category, std::size_t fields) {
     std::uint32_t score = category << 20;
-    for (std::size_t i = 0; i < ranks.size(); ++i) score |= static_cast<std::uint32_t>(ranks[i]) << (16 - 4 * i);
+    for (std::size_t i = 0; i < fields; ++i) score |= static_cast<std::uint32_t>(ranks[i]) << (16 - 4 * i);
     return score;
   };
-  std::vector<int> ranks;
-  for (const auto& g : groups) ranks.push_back(g.second);
+  if (straight_top != 0) ranks = {straight_top, 0, 0, 0, 0};
 
-  if (straight_top != 0 && flush) return pack(9, {straight_top});
-  if (groups[0].first == 4) return pack(8, ranks);
-  if (groups[0].first == 3 && groups[1].first == 2) return pack(7, ranks);
-  if (flush) return pack(6, ranks);
-  if (straight_top != 0) return pack(5, {straight_top});
-  if (groups[0].first == 3) return pack(4, ranks);
-  if (groups[0].first == 2 && groups[1].first == 2) return pack(3, ranks);
-  if (groups[0].first == 2) return pack(2, ranks);
-  return pack(1, ranks);
+  if (straight_top != 0 && flush) return pack(9, 1);
+  if (largest == 4) return pack(8, distinct);
+  if (largest == 3 && second == 2) return pack(7, distinct);
+  if (flush) return pack(6, distinct);
+  if (straight_top != 0) return pack(5, 1);
+  if (largest == 3) return pack(4, distinct);
+  if (largest == 2 && second == 2) return pack(3, distinct);
+  if (largest == 2) return pack(2, distinct);
+  return pack(1, distinct);
 }
 
 // Best score over all five-card subsets of a mask of 5 to 7 cards.
 inline std::uint32_t score_best(kelbo::CardMask mask) {
-  std::vector<int> ids = kelbo::mask_to_ids(mask);
-  std::vector<int> pick = {0, 1, 2, 3, 4};
+  std::array<int, 7> ids{};
+  std::size_t n = 0;
+  for (int id = 0; id < 52; ++id) {
+    if ((mask >> id & 1) != 0) ids[n++] = id;
+  }
   std::uint32_t best = 0;
-  do {
-    std::array<int, 5> five{};
-    for (std::size_t i = 0; i < 5; ++i) five[i] = ids[static_cast<std::size_t>(pick[i])];
-    best = std::max(best, score_five(five));
-  } while (kelbo::next_combination(pick, static_cast<int>(ids.size())));
+  for (std::size_t a = 0; a < n; ++a)
+    for (std::size_t b = a + 1; b < n; ++b)
+      for (std::size_t c = b + 1; c < n; ++c)
+        for (std::size_t d = c + 1; d < n; ++d)
+          for (std::size_t e = d + 1; e < n; ++e)
+            best = std::max(best, score_five({ids[a], ids[b], ids[c], ids[d], ids[e]}));
   return best;
 }
 

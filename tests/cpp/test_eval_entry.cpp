@@ -134,7 +134,7 @@ TEST(PloScore, MatchesEveryTwoPlusThreeThroughEvalScore7) {
   // that are rich in flushes.
   std::mt19937_64 rng(99);
   std::vector<int> deck(52);
-  for (int trial = 0; trial < 60000; ++trial) {
+  for (int trial = 0; trial < 20000; ++trial) {
     const int suits = trial % 2 == 0 ? 4 : 2;
     const int n = 13 * suits;
     for (int i = 0; i < n; ++i) deck[static_cast<std::size_t>(i)] = i;

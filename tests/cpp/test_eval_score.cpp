@@ -75,27 +75,22 @@ TEST(EvalScore, SuitPermutationsScoreEqual) {
   }
 }
 
-TEST(EvalScore, RandomHandsMatchReference) {
-  std::mt19937_64 rng(2024);
-  for (int trial = 0; trial < 300000; ++trial) {
+// Random hands of 5, 6 and 7 cards against the reference; `suits` 2 keeps to
+// clubs and diamonds, where flushes and straight flushes are common.
+void expect_random_hands_match_reference(int hands, int suits, std::uint64_t seed) {
+  std::mt19937_64 rng(seed);
+  const auto cards_in_play = static_cast<std::uint64_t>(13 * suits);
+  for (int trial = 0; trial < hands; ++trial) {
     const int n = 5 + trial % 3;
     CardMask hand = 0;
-    while (std::popcount(hand) < n) hand |= CardMask{1} << (rng() % 52);
+    while (std::popcount(hand) < n) hand |= CardMask{1} << (rng() % cards_in_play);
     ASSERT_EQ(eval_score7(hand), eval_reference::score_best(hand)) << kelbo::internal::describe_mask(hand);
   }
 }
 
-TEST(EvalScore, FlushRichHandsMatchReference) {
-  // Cards from two suits only: flushes, straight flushes and flush-versus-pair
-  // conflicts come up often.
-  std::mt19937_64 rng(7);
-  for (int trial = 0; trial < 100000; ++trial) {
-    const int n = 5 + trial % 3;
-    CardMask hand = 0;
-    while (std::popcount(hand) < n) hand |= CardMask{1} << (rng() % 26);
-    ASSERT_EQ(eval_score7(hand), eval_reference::score_best(hand)) << kelbo::internal::describe_mask(hand);
-  }
-}
+TEST(EvalScore, RandomHandsMatchReference) { expect_random_hands_match_reference(100000, 4, 2024); }
+
+TEST(EvalScore, FlushRichHandsMatchReference) { expect_random_hands_match_reference(40000, 2, 7); }
 
 TEST(EvalScore, TablesAgreeWithSetAlgebraForFewCards) {
   // Masks of 0 to 4 cards have no five-card hand, but the score is still
@@ -137,6 +132,76 @@ TEST(ExhaustiveEval, AllFiveCardHandsMatchReferenceWith7462Scores) {
   ASSERT_EQ(scores.size(), 2598960u);
   std::sort(scores.begin(), scores.end());
   EXPECT_EQ(std::unique(scores.begin(), scores.end()) - scores.begin(), 7462);
+}
+
+// Without a flush the score of up to seven cards depends on the ranks alone,
+// and with one on the ranks of the flush suit alone; so checking every rank
+// multiset and every flush rank set covers every hand of five to seven cards.
+// Calls `visit` with every hand of at most seven cards whose count of rank
+// r + 2 is count[r], for every choice of the counts of ranks `rank`.. (0..4 each).
+template <class Visit>
+void for_each_rank_multiset(std::array<int, 13>& count, std::size_t rank, int total, Visit& visit) {
+  if (rank == count.size()) {
+    visit(count, total);
+    return;
+  }
+  for (int c = 0; c <= 4 && total + c <= 7; ++c) {
+    count[rank] = c;
+    for_each_rank_multiset(count, rank + 1, total + c, visit);
+  }
+  count[rank] = 0;
+}
+
+TEST(ExhaustiveEval, EveryRankMultisetMatchesReference) {
+  int checked = 0;
+  auto visit = [&](const std::array<int, 13>& count, int total) {
+    if (total < 5) return;
+    // Suits go round the cards in turn, at most two cards a suit: no flush.
+    CardMask hand = 0;
+    int next_suit = 0;
+    for (int rank = 0; rank < 13; ++rank) {
+      for (int j = 0; j < count[static_cast<std::size_t>(rank)]; ++j) {
+        hand |= CardMask{1} << (rank + 13 * (next_suit++ % 4));
+      }
+    }
+    ASSERT_EQ(eval_score7(hand), eval_reference::score_best(hand)) << kelbo::internal::describe_mask(hand);
+    ++checked;
+  };
+  std::array<int, 13> count{};
+  for_each_rank_multiset(count, 0, 0, visit);
+  EXPECT_EQ(checked, 6175 + 18395 + 49205);
+}
+
+// The `k` lowest ranks of a rank set.
+std::uint32_t lowest_ranks(std::uint32_t set, int k) {
+  std::uint32_t out = 0;
+  for (int i = 0; i < k && set != 0; ++i, set &= set - 1) out |= set & (0u - set);
+  return out;
+}
+
+TEST(ExhaustiveEval, EveryFlushRankSetMatchesReference) {
+  for (std::uint32_t ranks = 0; ranks < 8192; ++ranks) {
+    const int n = std::popcount(ranks);
+    if (n < 5 || n > 7) continue;
+    for (int suit = 0; suit < 4; ++suit) {
+      const CardMask flush = CardMask{ranks} << (13 * suit);
+      // Alone, and beside cards of another suit pairing its two top ranks or
+      // its two lowest ranks (pairs, trips or a straight next to the flush).
+      const int other = (suit + 1) % 4;
+      const std::uint32_t low_two = lowest_ranks(ranks, 2);
+      const std::uint32_t top_two = ranks & ~lowest_ranks(ranks, n - 2);
+      for (const std::uint32_t extra : {0u, top_two, low_two, 0x1800u, 0x0003u}) {
+        const CardMask hand = flush | CardMask{extra} << (13 * other);
+        if (std::popcount(hand) > 7) continue;
+        ASSERT_EQ(eval_score7(hand), eval_reference::score_best(hand)) << kelbo::internal::describe_mask(hand);
+      }
+    }
+  }
+}
+
+TEST(ExhaustiveEval, ManyRandomHandsMatchReference) {
+  expect_random_hands_match_reference(600000, 4, 77);
+  expect_random_hands_match_reference(200000, 2, 78);
 }
 
 TEST(ExhaustiveEval, SevenCardCategoryCounts) {

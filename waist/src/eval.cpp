@@ -7,6 +7,8 @@ using namespace kelbo::waist;
 using kelbo::Card;
 using kelbo::CardMask;
 
+static_assert(sizeof(kelbo_hand_value_t) == 7 * sizeof(int32_t));
+
 namespace {
 
 void write_value(const kelbo::HandValue& value, kelbo_hand_value_t* out) noexcept {
