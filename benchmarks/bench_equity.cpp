@@ -77,9 +77,11 @@ void BM_EquityThreeWayMc(benchmark::State& state) {
 }
 BENCHMARK(BM_EquityThreeWayMc)->Arg(1)->Arg(2)->UseRealTime()->Unit(benchmark::kMillisecond);
 
+// 500,000 trials: six players leave C(40, 5) = 658,008 boards, and a
+// request for more trials than boards enumerates them instead.
 void BM_EquitySixWayMc(benchmark::State& state) {
   run(state, {cards("AsKs"), cards("QhQd"), cards("Tc9c"), cards("8d8s"), cards("AhJc"), cards("5h4h")}, 0,
-      seeded(1000000, state));
+      seeded(500000, state));
 }
 BENCHMARK(BM_EquitySixWayMc)->Arg(1)->Arg(2)->UseRealTime()->Unit(benchmark::kMillisecond);
 

@@ -1,3 +1,8 @@
+#include "equity/board_classes.hpp"
+#include "equity/board_draw.hpp"
+#include "equity/class_scorers.hpp"
+#include "equity/exact_tallies.hpp"
+#include "equity/hand_sums.hpp"
 #include "kelbo/kelbo.hpp"
 
 namespace kelbo::internal {
@@ -9,12 +14,10 @@ struct Counters {
   std::uint64_t trials = 0;
 };
 
-void count_board(CardMask hero, CardMask villain, CardMask board, Counters& c) noexcept {
-  const std::uint32_t a = eval_score7(hero | board);
-  const std::uint32_t b = eval_score7(villain | board);
-  c.wins += a > b;
-  c.ties += a == b;
-  ++c.trials;
+CardMask mask_of(std::span<const std::uint8_t> ids) noexcept {
+  CardMask mask = 0;
+  for (const std::uint8_t id : ids) mask |= CardMask{1} << id;
+  return mask;
 }
 
 }  // namespace
@@ -24,39 +27,45 @@ std::pair<double, double> simulate_heads_up(CardMask hero, CardMask villain, std
                                             std::uint64_t master_seed, std::int32_t threads,
                                             std::uint64_t& out_trials, bool& out_exact) {
   const int missing = 5 - std::popcount(board);
-  const int d = static_cast<int>(deck.size());
-  const std::uint64_t boards = count_boards(missing, d);
+  const std::uint64_t boards = count_boards(missing, static_cast<int>(deck.size()));
   out_exact = iterations == 0 || iterations >= boards;
   Counters total;
   if (out_exact) {
-    if (missing == 0) {
-      count_board(hero, villain, board, total);
-    } else if (boards != 0) {
-      std::vector<int> pick(static_cast<std::size_t>(missing));
-      for (int j = 0; j < missing; ++j) pick[static_cast<std::size_t>(j)] = j;
-      do {
-        CardMask full = board;
-        for (const int p : pick) full |= CardMask{1} << deck[static_cast<std::size_t>(p)];
-        count_board(hero, villain, full, total);
-      } while (next_combination(pick, d));
-    }
+    const std::array<CardMask, 2> holes = {hero, villain};
+    HoldemClassScorer scorer(holes);
+    HeadsUpTally tally;
+    if (boards != 0) enumerate_board_classes(BoardSource{board, mask_of(deck), missing}, scorer, tally);
+    total = {tally.wins, tally.ties, tally.trials};
   } else {
+    const CardSums sums;
+    // Each hand's own cards and the known board, to which every trial adds its draw.
+    const std::uint64_t hero_sum = sums.of(hero | board);
+    const std::uint64_t villain_sum = sums.of(villain | board);
+    const CardMask hero_mask = hero | board;
+    const CardMask villain_mask = villain | board;
     run_mc_chunks<Counters>(
         iterations, threads, master_seed,
         [&](std::uint64_t count, FastRng& rng) {
-          std::array<std::uint8_t, 52> work{};
-          std::copy(deck.begin(), deck.end(), work.begin());
-          Counters c;
-          for (std::uint64_t t = 0; t < count; ++t) {
-            CardMask full = board;
-            for (int j = 0; j < missing; ++j) {
-              const auto r = rng.bounded(static_cast<std::uint32_t>(d - j));
-              std::swap(work[static_cast<std::size_t>(j)], work[static_cast<std::size_t>(j) + r]);
-              full |= CardMask{1} << work[static_cast<std::size_t>(j)];
+          return with_missing(missing, [&]<int kMissing>() {
+            WorkingDeck work(deck);
+            FastRng local = rng;  // in registers for the whole chunk
+            DrawnBoards drawn;
+            Counters c;
+            for (std::uint64_t done = 0; done < count; done += kDrawBatch) {
+              const auto batch = static_cast<std::size_t>(std::min<std::uint64_t>(kDrawBatch, count - done));
+              drawn.draw<kMissing>(work, local, sums, batch);
+              for (std::size_t t = 0; t < batch; ++t) {
+                const std::uint64_t sum = drawn.sums[t];
+                const std::uint32_t a = hand_sum_score(hero_sum + sum, [&] { return hero_mask | drawn.masks[t]; });
+                const std::uint32_t b =
+                    hand_sum_score(villain_sum + sum, [&] { return villain_mask | drawn.masks[t]; });
+                c.wins += a > b;
+                c.ties += a == b;
+              }
             }
-            count_board(hero, villain, full, c);
-          }
-          return c;
+            c.trials = count;
+            return c;
+          });
         },
         [&](const Counters& c) {
           total.wins += c.wins;
