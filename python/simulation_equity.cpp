@@ -1,8 +1,78 @@
+// PlayerEquity, EquityResult and calculate_equity of the simulation submodule.
+#include <algorithm>
+#include <climits>
+#include <string>
+#include <vector>
+
+#include "simulation_options.hpp"
 #include "simulation_parts.hpp"
 
 namespace kelbo_py {
+namespace {
 
-void register_equity_results(py::module_& /*sim*/) {}
-void register_calculate_equity(py::module_& /*sim*/) {}
+struct PyPlayerEquity {
+  double winrate = 0.0;
+  double equity = 0.0;
+  double std_error = 0.0;
+};
+
+struct PyEquityResult {
+  std::vector<PyPlayerEquity> players;
+  double chop_rate = 0.0;
+  std::uint64_t trials = 0;
+  bool exact = false;
+};
+
+// The options arrive by value: they are read after the interpreter lock is released.
+PyEquityResult calculate_equity(const std::vector<std::uint64_t>& hole_masks, std::uint64_t board_mask,
+                                PySimulationOptions options, PyGameType game) {
+  // More masks than an int32 can count are refused by the core's player limit anyway.
+  const auto n = static_cast<std::int32_t>(std::min<std::size_t>(hole_masks.size(), INT32_MAX));
+  std::vector<double> winrate;
+  std::vector<double> equity;
+  std::vector<double> std_error;
+  kelbo_equity_summary_t summary{};
+  int status = KELBO_OK;
+  std::string message;
+  {
+    py::gil_scoped_release release;
+    const kelbo_sim_options_t c_options = to_c_options(options);
+    winrate.resize(static_cast<std::size_t>(n));
+    equity.resize(static_cast<std::size_t>(n));
+    std_error.resize(static_cast<std::size_t>(n));
+    status = kelbo_calculate_equity(hole_masks.data(), n, board_mask, &c_options, game_code(game), winrate.data(),
+                                    equity.data(), std_error.data(), n, &summary);
+    // Read on this thread before another call can replace it.
+    if (status != KELBO_OK) message = kelbo_last_error_message();
+  }
+  if (status != KELBO_OK) raise_status_message(status, message.c_str());
+
+  PyEquityResult result;
+  result.players.resize(static_cast<std::size_t>(n));
+  for (std::size_t i = 0; i < result.players.size(); ++i) result.players[i] = {winrate[i], equity[i], std_error[i]};
+  result.chop_rate = summary.chop_rate;
+  result.trials = summary.trials;
+  result.exact = summary.exact != 0;
+  return result;
+}
+
+}  // namespace
+
+void register_equity_results(py::module_& sim) {
+  py::class_<PyPlayerEquity>(sim, "PlayerEquity")
+      .def_readonly("winrate", &PyPlayerEquity::winrate)
+      .def_readonly("equity", &PyPlayerEquity::equity)
+      .def_readonly("std_error", &PyPlayerEquity::std_error);
+  py::class_<PyEquityResult>(sim, "EquityResult")
+      .def_readonly("players", &PyEquityResult::players)
+      .def_readonly("chop_rate", &PyEquityResult::chop_rate)
+      .def_readonly("trials", &PyEquityResult::trials)
+      .def_readonly("exact", &PyEquityResult::exact);
+}
+
+void register_calculate_equity(py::module_& sim) {
+  sim.def("calculate_equity", &calculate_equity, py::arg("hole_masks"), py::arg("board_mask"), py::arg("options"),
+          py::kw_only(), py::arg("game") = PyGameType::Holdem);
+}
 
 }  // namespace kelbo_py

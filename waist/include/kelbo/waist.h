@@ -138,6 +138,25 @@ int kelbo_sim_options_mc_random(int32_t iterations, kelbo_sim_options_t* out_opt
 int kelbo_sim_options_mc_seeded(int32_t iterations, uint64_t seed, kelbo_sim_options_t* out_options);
 int kelbo_sim_options_effective_mode(const kelbo_sim_options_t* options, int32_t* out_mode);
 
+/* Overall figures of one kelbo_calculate_equity call (24 bytes). */
+typedef struct kelbo_equity_summary_t {
+  double chop_rate; /* fraction of counted boards with a shared best hand */
+  uint64_t trials;  /* boards evaluated */
+  int32_t exact;    /* 1 when every possible board was enumerated, else 0 */
+  int32_t reserved; /* always written as 0 */
+} kelbo_equity_summary_t;
+
+/* Win rate, equity and standard error of each of num_players players
+ * (hole_masks: 2 cards each for Hold'em, 4 for PLO) on a board of 0, 3, 4 or
+ * 5 cards. Any of the three output arrays may be NULL; when one is given,
+ * players_capacity must be >= num_players. out_summary may be NULL. On
+ * failure nothing is written. May run worker threads of its own; all have
+ * ended when it returns. */
+int kelbo_calculate_equity(const uint64_t* hole_masks, int32_t num_players, uint64_t board_mask,
+                           const kelbo_sim_options_t* options, int32_t game, double* out_winrate,
+                           double* out_equity, double* out_std_error, int32_t players_capacity,
+                           kelbo_equity_summary_t* out_summary);
+
 /* ---- Ranges ------------------------------------------------------------- */
 
 /* A weighted set of starting hands of one game, never changed after creation.

@@ -1,0 +1,189 @@
+// Exact enumeration by board classes.
+//
+// Without flushes a showdown depends on the ranks of the cards only, so all
+// completions of a board that draw the same multiset of ranks end alike: one
+// evaluation per multiset (at most 6175 for five missing cards instead of
+// 1.7 million boards), counted with the number of boards it stands for, the
+// product of C(cards of rank r left, copies of r drawn).
+//
+// Flushes are then put right. A board on which anyone could hold a flush has
+// three or more cards of one suit s, and at most one suit can have that on
+// five cards. Those boards are grouped by the exact set S of suit-s cards
+// drawn and the rank multiset of the other drawn cards (all of other suits):
+// every board of such a group has the same flushes and the same ranks. For
+// each group whose outcome with flushes differs from its outcome by ranks
+// alone, the rank outcome is taken back and the true one counted.
+//
+// Counts are unsigned 64-bit integers; a correction may take a count below
+// zero for a while, which modular arithmetic carries through exactly, and
+// the final totals are those of a board-by-board enumeration.
+#pragma once
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cstdint>
+
+#include "hand_sums.hpp"
+#include "kelbo/kelbo.hpp"
+
+namespace kelbo::internal {
+
+inline constexpr std::uint32_t kRankSet = 0x1FFF;
+
+inline std::uint32_t suit_ranks_of(CardMask mask, int suit) noexcept {
+  return static_cast<std::uint32_t>(mask >> (13 * suit)) & kRankSet;
+}
+
+// Rank key of every card of a mask.
+inline std::uint32_t rank_key_of(CardMask mask) noexcept {
+  std::uint32_t key = 0;
+  for (mask &= kFullDeckMask; mask != 0; mask &= mask - 1) key += rank_key(std::countr_zero(mask) % 13);
+  return key;
+}
+
+// The known part of a board and the deck its missing cards come from.
+struct BoardSource {
+  CardMask board = 0;  // known cards
+  CardMask deck = 0;   // cards that may complete the board
+  int missing = 0;     // 5 - known cards
+};
+
+// Calls visit(key, keys, weight) once per multiset of `count` ranks that the
+// available cards allow: key is the rank key of the multiset plus `base_key`,
+// keys[0 .. first + count) the rank keys of the cards (the first `first`
+// given by the caller), weight the number of card sets of those ranks.
+template <class Visit>
+class MultisetWalk {
+ public:
+  MultisetWalk(const std::array<std::uint8_t, 13>& available, Visit& visit) noexcept
+      : available_(available), visit_(visit) {
+    for (int r = 0; r < 13; ++r) keys_of_rank_[static_cast<std::size_t>(r)] = rank_key(r);
+  }
+
+  void run(int count, std::uint32_t base_key, const std::array<std::uint32_t, 5>& keys, int first) {
+    keys_ = keys;
+    walk(0, count, first, base_key, 1);
+  }
+
+ private:
+  static constexpr std::array<std::array<std::uint8_t, 5>, 5> kChoose = {
+      {{1, 0, 0, 0, 0}, {1, 1, 0, 0, 0}, {1, 2, 1, 0, 0}, {1, 3, 3, 1, 0}, {1, 4, 6, 4, 1}}};
+
+  // Picks the next rank used (`rank` or above) and how many of its cards.
+  void walk(int rank, int left, int pos, std::uint32_t key, std::uint64_t weight) {
+    if (left == 0) {
+      visit_(key, keys_, weight);
+      return;
+    }
+    for (; rank < 13; ++rank) {
+      const int available = available_[static_cast<std::size_t>(rank)];
+      const std::uint32_t k = keys_of_rank_[static_cast<std::size_t>(rank)];
+      std::uint32_t sum = key;
+      for (int c = 1; c <= std::min(available, left); ++c) {
+        keys_[static_cast<std::size_t>(pos + c - 1)] = k;
+        sum += k;
+        walk(rank + 1, left - c, pos + c, sum,
+             weight * kChoose[static_cast<std::size_t>(available)][static_cast<std::size_t>(c)]);
+      }
+    }
+  }
+
+  const std::array<std::uint8_t, 13>& available_;
+  Visit& visit_;
+  std::array<std::uint32_t, 13> keys_of_rank_{};
+  std::array<std::uint32_t, 5> keys_{};
+};
+
+template <class Visit>
+void for_each_rank_multiset(const std::array<std::uint8_t, 13>& available, int count, std::uint32_t base_key,
+                            const std::array<std::uint32_t, 5>& keys, int first, Visit&& visit) {
+  MultisetWalk<std::remove_reference_t<Visit>> walk(available, visit);
+  walk.run(count, base_key, keys, first);
+}
+
+inline std::array<std::uint8_t, 13> rank_counts(CardMask mask) noexcept {
+  std::array<std::uint8_t, 13> counts{};
+  for (int suit = 0; suit < 4; ++suit) {
+    const std::uint32_t ranks = suit_ranks_of(mask, suit);
+    for (int r = 0; r < 13; ++r) counts[static_cast<std::size_t>(r)] += static_cast<std::uint8_t>(ranks >> r & 1);
+  }
+  return counts;
+}
+
+// Runs the enumeration. The scorer provides, for its players:
+//   int players() const;
+//   void rank_scores(std::uint32_t board_key, const std::array<std::uint32_t, 5>& board_keys,
+//                    std::uint32_t* out);           // scores by ranks alone
+//   int min_flush_draw(int suit, int known_in_suit) const;  // fewest suit cards drawn
+//                                                   // that can give anyone a flush
+//   bool flush_scores(int suit, std::uint32_t board_ranks, std::uint32_t* out);
+//                                                   // flush scores (0: none); false if all 0
+// and the tally counts outcomes: add(scores, weight) and remove(scores, weight).
+template <class Scorer, class Tally>
+void enumerate_board_classes(const BoardSource& source, Scorer& scorer, Tally& tally) {
+  const int n = scorer.players();
+  const std::array<std::uint8_t, 13> available = rank_counts(source.deck);
+  std::array<std::uint32_t, 5> known_keys{};
+  int known = 0;
+  for (CardMask b = source.board & kFullDeckMask; b != 0; b &= b - 1) {
+    known_keys[static_cast<std::size_t>(known++)] = rank_key(std::countr_zero(b) % 13);
+  }
+  const std::uint32_t known_key = rank_key_of(source.board);
+
+  std::array<std::uint32_t, 32> ranks{};
+  std::array<std::uint32_t, 32> flush{};
+  std::array<std::uint32_t, 32> best{};
+
+  for_each_rank_multiset(available, source.missing, known_key, known_keys, known,
+                         [&](std::uint32_t key, const std::array<std::uint32_t, 5>& keys, std::uint64_t weight) {
+                           scorer.rank_scores(key, keys, ranks.data());
+                           tally.add(ranks.data(), weight);
+                         });
+
+  for (int suit = 0; suit < 4; ++suit) {
+    const std::uint32_t known_ranks = suit_ranks_of(source.board, suit);
+    const std::uint32_t deck_ranks = suit_ranks_of(source.deck, suit);
+    const int known_in_suit = std::popcount(known_ranks);
+    const int min_draw = scorer.min_flush_draw(suit, known_in_suit);
+    if (min_draw > source.missing || min_draw > std::popcount(deck_ranks)) continue;
+
+    // The other drawn cards come from the other suits.
+    std::array<std::uint8_t, 13> others = available;
+    for (int r = 0; r < 13; ++r) others[static_cast<std::size_t>(r)] -= static_cast<std::uint8_t>(deck_ranks >> r & 1);
+
+    // Every subset S of the suit's deck cards, largest first (sub - 1 & all steps down through them).
+    for (std::uint32_t drawn = deck_ranks;; drawn = (drawn - 1) & deck_ranks) {
+      const int j = std::popcount(drawn);
+      if (j >= min_draw && j <= source.missing && scorer.flush_scores(suit, known_ranks | drawn, flush.data())) {
+        std::array<std::uint32_t, 5> keys = known_keys;
+        std::uint32_t key = known_key;
+        int pos = known;
+        for (std::uint32_t d = drawn; d != 0; d &= d - 1) {
+          const std::uint32_t k = rank_key(std::countr_zero(d));
+          keys[static_cast<std::size_t>(pos++)] = k;
+          key += k;
+        }
+        for_each_rank_multiset(others, source.missing - j, key, keys, pos,
+                               [&](std::uint32_t full_key, const std::array<std::uint32_t, 5>& full_keys,
+                                   std::uint64_t weight) {
+                                 scorer.rank_scores(full_key, full_keys, ranks.data());
+                                 // A flush outscores whatever the same cards make by rank.
+                                 bool changed = false;
+                                 for (int i = 0; i < n; ++i) {
+                                   const auto u = static_cast<std::size_t>(i);
+                                   best[u] = std::max(ranks[u], flush[u]);
+                                   changed |= best[u] != ranks[u];
+                                 }
+                                 if (changed) {
+                                   tally.remove(ranks.data(), weight);
+                                   tally.add(best.data(), weight);
+                                 }
+                               });
+      }
+      if (drawn == 0) break;
+    }
+  }
+}
+
+}  // namespace kelbo::internal

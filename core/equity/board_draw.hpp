@@ -1,0 +1,88 @@
+// The Monte-Carlo board completion shared by the equity engines: a partial
+// Fisher-Yates shuffle of the chunk's working deck. For each missing card j
+// a bounded draw r in [0, d - j) swaps work[j] with work[j + r], and the card
+// now at work[j] joins the board. The deck is never restored between trials,
+// so the cards drawn are fixed by the generator's stream alone.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <span>
+
+#include "hand_sums.hpp"
+#include "kelbo/kelbo.hpp"
+
+namespace kelbo::internal {
+
+class WorkingDeck {
+ public:
+  explicit WorkingDeck(std::span<const std::uint8_t> deck) noexcept : size_(static_cast<std::uint32_t>(deck.size())) {
+    for (std::size_t i = 0; i < deck.size(); ++i) cards_[i] = deck[i];
+  }
+
+  // Draws `kMissing` cards and returns their hand sum; they are then
+  // drawn()[0 .. kMissing).
+  template <int kMissing>
+  std::uint64_t draw(FastRng& rng, const CardSums& sums) noexcept {
+    std::uint64_t sum = 0;
+    for (int j = 0; j < kMissing; ++j) {
+      const std::uint32_t r = rng.bounded(size_ - static_cast<std::uint32_t>(j));
+      const auto u = static_cast<std::size_t>(j);
+      const std::uint32_t card = cards_[u + r];
+      cards_[u + r] = cards_[u];
+      cards_[u] = card;
+      sum += sums[static_cast<int>(card)];
+    }
+    return sum;
+  }
+
+  // The cards of the last draw, in draw order.
+  const std::uint32_t* drawn() const noexcept { return cards_.data(); }
+
+  template <int kMissing>
+  CardMask drawn_mask() const noexcept {
+    CardMask mask = 0;
+    for (int j = 0; j < kMissing; ++j) mask |= CardMask{1} << cards_[static_cast<std::size_t>(j)];
+    return mask;
+  }
+
+ private:
+  // Card ids as 32-bit words: byte stores could alias anything, and the
+  // compiler would then keep reloading the generator and tables around them.
+  std::array<std::uint32_t, 52> cards_{};
+  std::uint32_t size_;
+};
+
+// Boards drawn ahead of their evaluation. Drawing is a chain of generator
+// steps; evaluating is independent table lookups. Done in batches, the
+// lookups of many boards are in flight at once instead of each trial's
+// lookups waiting behind the next trial's draws.
+inline constexpr std::size_t kDrawBatch = 64;
+
+struct DrawnBoards {
+  std::array<std::uint64_t, kDrawBatch> sums;
+  std::array<CardMask, kDrawBatch> masks;
+
+  // Draws `count` (at most kDrawBatch) boards in trial order.
+  template <int kMissing>
+  void draw(WorkingDeck& work, FastRng& rng, const CardSums& card_sums, std::size_t count) noexcept {
+    for (std::size_t t = 0; t < count; ++t) {
+      sums[t] = work.draw<kMissing>(rng, card_sums);
+      masks[t] = work.drawn_mask<kMissing>();
+    }
+  }
+};
+
+// Calls fn.template operator()<M>() with M = missing (1..5).
+template <class Fn>
+decltype(auto) with_missing(int missing, Fn&& fn) {
+  switch (missing) {
+    case 1: return fn.template operator()<1>();
+    case 2: return fn.template operator()<2>();
+    case 3: return fn.template operator()<3>();
+    case 4: return fn.template operator()<4>();
+    default: return fn.template operator()<5>();
+  }
+}
+
+}  // namespace kelbo::internal

@@ -1,0 +1,109 @@
+// Scorers of the board-class enumeration (board_classes.hpp) for both games.
+#pragma once
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "board_classes.hpp"
+#include "hand_sums.hpp"
+#include "plo_hands.hpp"
+#include "kelbo/kelbo.hpp"
+
+namespace kelbo::internal {
+
+// Hold'em: two hole cards and five board cards.
+class HoldemClassScorer {
+ public:
+  explicit HoldemClassScorer(std::span<const CardMask> holes) noexcept : n_(static_cast<int>(holes.size())) {
+    for (std::size_t i = 0; i < holes.size(); ++i) {
+      keys_[i] = rank_key_of(holes[i]);
+      for (int s = 0; s < 4; ++s) suits_[i][static_cast<std::size_t>(s)] = suit_ranks_of(holes[i], s);
+    }
+  }
+
+  int players() const noexcept { return n_; }
+
+  void rank_scores(std::uint32_t board_key, const std::array<std::uint32_t, 5>& /*keys*/,
+                   std::uint32_t* out) const noexcept {
+    for (int i = 0; i < n_; ++i) out[i] = rank_key_score(keys_[static_cast<std::size_t>(i)] + board_key);
+  }
+
+  // A flush needs five of the seven cards in the suit.
+  int min_flush_draw(int suit, int known_in_suit) const noexcept {
+    int most = 0;
+    for (int i = 0; i < n_; ++i) most = std::max(most, std::popcount(suits_[static_cast<std::size_t>(i)][static_cast<std::size_t>(suit)]));
+    return std::max(0, 5 - known_in_suit - most);
+  }
+
+  bool flush_scores(int suit, std::uint32_t board_ranks, std::uint32_t* out) const noexcept {
+    bool any = false;
+    for (int i = 0; i < n_; ++i) {
+      const std::uint32_t ranks = suits_[static_cast<std::size_t>(i)][static_cast<std::size_t>(suit)] | board_ranks;
+      out[i] = std::popcount(ranks) >= 5 ? kEvalTables.flush_score[ranks] : 0;
+      any |= out[i] != 0;
+    }
+    return any;
+  }
+
+ private:
+  int n_;
+  std::array<std::uint32_t, kMaxHoldemEquityPlayers> keys_{};
+  std::array<std::array<std::uint32_t, 4>, kMaxHoldemEquityPlayers> suits_{};
+};
+
+// PLO: the rank scores of a board multiset are kept, since the flush
+// corrections ask for them again and each costs up to 60 lookups per player.
+class PloClassScorer {
+ public:
+  explicit PloClassScorer(std::span<const CardMask> holes)
+      : n_(static_cast<int>(holes.size())), memo_slot_(EvalTables::kMultisets, 0) {
+    hands_.reserve(holes.size());
+    for (const CardMask hole : holes) hands_.emplace_back(hole);
+    memo_.reserve(holes.size() * 64);
+  }
+
+  int players() const noexcept { return n_; }
+
+  void rank_scores(std::uint32_t board_key, const std::array<std::uint32_t, 5>& keys, std::uint32_t* out) {
+    std::uint32_t& slot = memo_slot_[rank_key_slot(board_key)];
+    const auto n = static_cast<std::size_t>(n_);
+    if (slot != 0) {
+      std::copy_n(memo_.begin() + static_cast<std::ptrdiff_t>((slot - 1) * n), n, out);
+      return;
+    }
+    std::array<std::uint32_t, 10> triples{};
+    const int count = board_triples(keys.data(), 5, triples.data());
+    for (std::size_t i = 0; i < n; ++i) out[i] = hands_[i].rank_score(triples.data(), count);
+    memo_.insert(memo_.end(), out, out + n);
+    slot = static_cast<std::uint32_t>(memo_.size() / n);
+  }
+
+  // Two hole cards of the suit and three board cards make a flush.
+  int min_flush_draw(int suit, int known_in_suit) const noexcept {
+    for (const PloHand& hand : hands_) {
+      if (std::popcount(hand.suits[static_cast<std::size_t>(suit)]) >= 2) return std::max(0, 3 - known_in_suit);
+    }
+    return 6;  // more than any board misses
+  }
+
+  bool flush_scores(int suit, std::uint32_t board_ranks, std::uint32_t* out) const noexcept {
+    bool any = false;
+    for (std::size_t i = 0; i < hands_.size(); ++i) {
+      out[i] = plo_flush_score(hands_[i].suits[static_cast<std::size_t>(suit)], board_ranks);
+      any |= out[i] != 0;
+    }
+    return any;
+  }
+
+ private:
+  int n_;
+  std::vector<PloHand> hands_;
+  std::vector<std::uint32_t> memo_slot_;  // 1 + index of the multiset's scores in memo_, 0 if none
+  std::vector<std::uint32_t> memo_;
+};
+
+}  // namespace kelbo::internal

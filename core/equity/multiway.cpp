@@ -1,0 +1,297 @@
+#include <cmath>
+#include <stdexcept>
+
+#include "equity/board_classes.hpp"
+#include "equity/board_draw.hpp"
+#include "equity/class_scorers.hpp"
+#include "equity/exact_tallies.hpp"
+#include "equity/hand_sums.hpp"
+#include "equity/plo_hands.hpp"
+#include "kelbo/kelbo.hpp"
+
+namespace kelbo::internal {
+namespace {
+
+constexpr std::size_t kMaxPlayers = kMaxPloEquityPlayers;
+
+// Per-chunk Monte-Carlo counters.
+struct Counters {
+  std::vector<std::uint64_t> wins;
+  std::vector<double> shares;
+  std::vector<double> squares;
+  std::uint64_t chops = 0;
+  std::uint64_t trials = 0;
+};
+
+// Pot share of each of k winners and its square, as constants, so that no
+// build can fuse the square into the running sum and change its last bits.
+constexpr std::array<double, kMaxPlayers + 1> kShare = [] {
+  std::array<double, kMaxPlayers + 1> share{};
+  for (std::size_t k = 1; k <= kMaxPlayers; ++k) share[k] = 1.0 / static_cast<double>(k);
+  return share;
+}();
+constexpr std::array<double, kMaxPlayers + 1> kSquare = [] {
+  std::array<double, kMaxPlayers + 1> square{};
+  for (std::size_t k = 1; k <= kMaxPlayers; ++k) square[k] = kShare[k] * kShare[k];
+  return square;
+}();
+
+// The counters a chunk updates trial by trial, in fixed arrays. Shares are
+// added one trial at a time in trial order, which fixes every bit of the sums.
+struct ChunkCounters {
+  std::array<std::uint64_t, kMaxPlayers> wins{};
+  std::array<double, kMaxPlayers> shares{};
+  std::array<double, kMaxPlayers> squares{};
+  std::uint64_t chops = 0;
+  std::uint64_t trials = 0;
+
+  // kPlayers > 0 fixes the player count at compile time (n is then ignored),
+  // which unrolls both loops.
+  template <std::size_t kPlayers = 0>
+  [[gnu::always_inline]] inline void count(const std::uint32_t* scores, std::size_t n) noexcept {
+    if constexpr (kPlayers > 0) n = kPlayers;
+    std::uint32_t best = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+      // Branch-free maximum: which score is best is as good as random, and
+      // a mispredicted branch costs more than these few operations.
+      const std::uint32_t s = scores[i];
+      best ^= (best ^ s) & (0u - static_cast<std::uint32_t>(s > best));
+    }
+    if (best == 0) return;
+    std::uint32_t winners = 0;
+    for (std::size_t i = 0; i < n; ++i) winners |= static_cast<std::uint32_t>(scores[i] == best) << i;
+    if ((winners & (winners - 1)) == 0) {  // a single bit: one winner
+      const auto i = static_cast<std::size_t>(std::countr_zero(winners));
+      ++wins[i];
+      shares[i] += 1.0;
+      squares[i] += 1.0;
+    } else {
+      const auto k = static_cast<std::size_t>(std::popcount(winners));
+      const double share = kShare[k];
+      const double square = kSquare[k];
+      for (; winners != 0; winners &= winners - 1) {
+        const auto i = static_cast<std::size_t>(std::countr_zero(winners));
+        shares[i] += share;
+        squares[i] += square;
+      }
+      ++chops;
+    }
+    ++trials;
+  }
+
+  Counters stored(std::size_t n) const {
+    Counters c;
+    c.wins.assign(wins.begin(), wins.begin() + static_cast<std::ptrdiff_t>(n));
+    c.shares.assign(shares.begin(), shares.begin() + static_cast<std::ptrdiff_t>(n));
+    c.squares.assign(squares.begin(), squares.begin() + static_cast<std::ptrdiff_t>(n));
+    c.chops = chops;
+    c.trials = trials;
+    return c;
+  }
+};
+
+MultiwayEquity empty_result(std::size_t n) {
+  MultiwayEquity result;
+  result.winrates.assign(n, 0.0);
+  result.equities.assign(n, 0.0);
+  result.std_errors.assign(n, 0.0);
+  return result;
+}
+
+template <class Scorer>
+MultiwayEquity exact_multiway(const BoardSource& source, Scorer& scorer, std::size_t n,
+                              std::uint64_t& out_trials) {
+  MultiwayTally tally(n);
+  enumerate_board_classes(source, scorer, tally);
+  MultiwayEquity result = empty_result(n);
+  out_trials = tally.trials();
+  if (tally.trials() == 0) return result;
+  const auto t = static_cast<double>(tally.trials());
+  for (std::size_t i = 0; i < n; ++i) {
+    // The pot shares of an exact result are integers per split size.
+    double share = 0.0;
+    for (std::size_t k = 1; k <= n; ++k) share += static_cast<double>(tally.splits(k, i)) / static_cast<double>(k);
+    result.winrates[i] = static_cast<double>(tally.splits(1, i)) / t;
+    result.equities[i] = share / t;
+  }
+  result.chop_rate = static_cast<double>(tally.chops()) / t;
+  return result;
+}
+
+// Hold'em players scored from hand sums; kPlayers fixes the count.
+template <std::size_t kPlayers>
+class HoldemTrial {
+ public:
+  static constexpr std::size_t kFixedPlayers = kPlayers;
+
+  HoldemTrial(std::span<const CardMask> holes, CardMask board, const CardSums& sums) noexcept {
+    for (std::size_t i = 0; i < kPlayers; ++i) {
+      sums_[i] = sums.of(holes[i] | board);
+      masks_[i] = holes[i] | board;
+    }
+  }
+
+  void score(std::uint64_t drawn_sum, CardMask drawn, std::uint32_t* out) const noexcept {
+    for (std::size_t i = 0; i < kPlayers; ++i) {
+      out[i] = hand_sum_score(sums_[i] + drawn_sum, [&] { return masks_[i] | drawn; });
+    }
+  }
+
+ private:
+  std::array<std::uint64_t, kPlayers> sums_{};
+  std::array<CardMask, kPlayers> masks_{};
+};
+
+// PLO players: the board's ten three-card keys are formed once per trial.
+class PloTrial {
+ public:
+  static constexpr std::size_t kFixedPlayers = 0;
+
+  PloTrial(std::span<const CardMask> holes, CardMask board, const CardSums& sums)
+      : board_(board), board_sum_(sums.of(board)) {
+    hands_.reserve(holes.size());
+    for (const CardMask hole : holes) hands_.emplace_back(hole);
+    for (CardMask b = board; b != 0; b &= b - 1) known_keys_[static_cast<std::size_t>(known_++)] = rank_key(std::countr_zero(b) % 13);
+    for (int r = 0; r < 13; ++r) keys_of_rank_[static_cast<std::size_t>(r)] = rank_key(r);
+  }
+
+  void score(std::uint64_t drawn_sum, CardMask drawn, std::uint32_t* out) const noexcept {
+    std::array<std::uint32_t, 5> keys = known_keys_;
+    int j = known_;
+    for (CardMask d = drawn; d != 0; d &= d - 1) keys[static_cast<std::size_t>(j++)] = keys_of_rank_[static_cast<std::size_t>(std::countr_zero(d) % 13)];
+    std::array<std::uint32_t, 10> triples{};
+    const int count = board_triples(keys.data(), 5, triples.data());
+    for (std::size_t i = 0; i < hands_.size(); ++i) out[i] = hands_[i].rank_score(triples.data(), count);
+    // Adding 5 to each suit counter sets its top bit when the board holds three or more of the suit.
+    const std::uint64_t three = (board_sum_ + drawn_sum + (0x5555ULL << kSuitCounterShift)) & kFlushBits;
+    if (three != 0) {
+      const int suit = (std::countr_zero(three) - kSuitCounterShift - 3) >> 2;
+      const std::uint32_t board_ranks = suit_ranks_of(board_ | drawn, suit);
+      for (std::size_t i = 0; i < hands_.size(); ++i) {
+        const std::uint32_t hole_ranks = hands_[i].suits[static_cast<std::size_t>(suit)];
+        if (std::popcount(hole_ranks) >= 2) out[i] = std::max(out[i], plo_flush_score(hole_ranks, board_ranks));
+      }
+    }
+  }
+
+ private:
+  std::vector<PloHand> hands_;
+  CardMask board_;
+  std::uint64_t board_sum_;
+  std::array<std::uint32_t, 5> known_keys_{};
+  int known_ = 0;
+  std::array<std::uint32_t, 13> keys_of_rank_{};
+};
+
+template <class Trial>
+MultiwayEquity sample_multiway(const Trial& trial, std::size_t n, std::span<const std::uint8_t> deck, int missing,
+                               std::uint64_t iterations, std::uint64_t master_seed, std::int32_t threads,
+                               const CardSums& sums, std::uint64_t& out_trials) {
+  Counters total;
+  total.wins.assign(n, 0);
+  total.shares.assign(n, 0.0);
+  total.squares.assign(n, 0.0);
+  run_mc_chunks<Counters>(
+      iterations, threads, master_seed,
+      [&](std::uint64_t count, FastRng& rng) {
+        return with_missing(missing, [&]<int kMissing>() {
+          WorkingDeck work(deck);
+          FastRng local = rng;  // in registers for the whole chunk
+          DrawnBoards drawn;
+          ChunkCounters c;
+          std::array<std::uint32_t, kMaxPlayers> scores{};
+          for (std::uint64_t done = 0; done < count; done += kDrawBatch) {
+            const auto batch = static_cast<std::size_t>(std::min<std::uint64_t>(kDrawBatch, count - done));
+            drawn.draw<kMissing>(work, local, sums, batch);
+            for (std::size_t t = 0; t < batch; ++t) {
+              trial.score(drawn.sums[t], drawn.masks[t], scores.data());
+              c.template count<Trial::kFixedPlayers>(scores.data(), n);
+            }
+          }
+          return c.stored(n);
+        });
+      },
+      [&](const Counters& c) {
+        if (c.wins.size() != n || c.shares.size() != n || c.squares.size() != n) {
+          throw std::runtime_error("simulate_multiway: chunk result was never stored");
+        }
+        for (std::size_t i = 0; i < n; ++i) {
+          total.wins[i] += c.wins[i];
+          total.shares[i] += c.shares[i];
+          total.squares[i] += c.squares[i];
+        }
+        total.chops += c.chops;
+        total.trials += c.trials;
+      });
+
+  MultiwayEquity result = empty_result(n);
+  out_trials = total.trials;
+  if (total.trials == 0) return result;
+  const auto t = static_cast<double>(total.trials);
+  for (std::size_t i = 0; i < n; ++i) {
+    const double e = total.shares[i] / t;
+    result.winrates[i] = static_cast<double>(total.wins[i]) / t;
+    result.equities[i] = e;
+    result.std_errors[i] = std::sqrt(std::max(0.0, total.squares[i] / t - e * e) / t);
+  }
+  result.chop_rate = static_cast<double>(total.chops) / t;
+  return result;
+}
+
+}  // namespace
+
+MultiwayEquity simulate_multiway(std::span<const CardMask> hole_masks, std::uint64_t iterations, CardMask board,
+                                 bool plo, std::uint64_t master_seed, std::int32_t threads,
+                                 std::uint64_t& out_trials, bool& out_exact) {
+  const CardMask used = build_used_mask(hole_masks, board, "simulate_multiway", plo ? 4 : 2);
+  const std::size_t n = hole_masks.size();
+  if (n > (plo ? kMaxPloEquityPlayers : kMaxHoldemEquityPlayers)) {
+    throw std::runtime_error(plo ? "judge_plo_mask: too many players" : "judge_holdem_mask: too many players");
+  }
+  std::vector<CardMask> holes(n);
+  for (std::size_t i = 0; i < n; ++i) holes[i] = hole_masks[i] & kFullDeckMask;
+  board &= kFullDeckMask;
+
+  std::array<std::uint8_t, 52> deck{};
+  const int d = deck_indices_of(~used & kFullDeckMask, deck.data(), static_cast<int>(deck.size()));
+  const int missing = 5 - std::popcount(board);
+  const std::uint64_t boards = count_boards(missing, d);
+  out_exact = iterations == 0 || iterations >= boards;
+
+  if (out_exact) {
+    // Too many PLO players can leave fewer cards than the board misses: no board, no trial.
+    if (boards == 0) {
+      out_trials = 0;
+      return empty_result(n);
+    }
+    const BoardSource source{board, ~used & kFullDeckMask, missing};
+    if (plo) {
+      PloClassScorer scorer(holes);
+      return exact_multiway(source, scorer, n, out_trials);
+    }
+    HoldemClassScorer scorer(holes);
+    return exact_multiway(source, scorer, n, out_trials);
+  }
+
+  const CardSums sums;
+  const std::span<const std::uint8_t> remaining(deck.data(), static_cast<std::size_t>(d));
+  if (plo) return sample_multiway(PloTrial(holes, board, sums), n, remaining, missing, iterations, master_seed, threads, sums, out_trials);
+  auto sample = [&]<std::size_t kPlayers>() {
+    return sample_multiway(HoldemTrial<kPlayers>(holes, board, sums), n, remaining, missing, iterations, master_seed,
+                           threads, sums, out_trials);
+  };
+  switch (n) {
+    case 1: return sample.template operator()<1>();
+    case 2: return sample.template operator()<2>();
+    case 3: return sample.template operator()<3>();
+    case 4: return sample.template operator()<4>();
+    case 5: return sample.template operator()<5>();
+    case 6: return sample.template operator()<6>();
+    case 7: return sample.template operator()<7>();
+    case 8: return sample.template operator()<8>();
+    case 9: return sample.template operator()<9>();
+    default: return sample.template operator()<10>();
+  }
+}
+
+}  // namespace kelbo::internal

@@ -1,0 +1,253 @@
+// The fast equity paths against plain ones: hand sums against eval_score7,
+// PLO scoring against plo_score, and whole equity results (exact board
+// classes and sampled boards) against the plain engine of equity_reference.hpp.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "../../core/equity/hand_sums.hpp"
+#include "../../core/equity/plo_hands.hpp"
+#include "equity_reference.hpp"
+#include "kelbo/kelbo.hpp"
+
+namespace {
+
+using kelbo::CardMask;
+using kelbo::GameType;
+using kelbo::SimulationOptions;
+using kelbo::internal::eval_score7;
+
+TEST(ExhaustiveHandSums, EverySevenSixAndFiveCardHandScoresAsTheEvaluator) {
+  const kelbo::internal::CardSums sums;
+  std::uint64_t mismatches = 0;
+  std::uint64_t hands = 0;
+  auto check = [&](std::uint64_t sum, CardMask mask) {
+    mismatches += kelbo::internal::hand_sum_score(sum, mask) != eval_score7(mask);
+    ++hands;
+  };
+  // Nested loops carry the partial sums and masks, card by card.
+  for (int a = 0; a < 52; ++a) {
+    const std::uint64_t sa = sums[a];
+    const CardMask ma = CardMask{1} << a;
+    for (int b = a + 1; b < 52; ++b) {
+      const std::uint64_t sb = sa + sums[b];
+      const CardMask mb = ma | CardMask{1} << b;
+      for (int c = b + 1; c < 52; ++c) {
+        const std::uint64_t sc = sb + sums[c];
+        const CardMask mc = mb | CardMask{1} << c;
+        for (int d = c + 1; d < 52; ++d) {
+          const std::uint64_t sd = sc + sums[d];
+          const CardMask md = mc | CardMask{1} << d;
+          for (int e = d + 1; e < 52; ++e) {
+            const std::uint64_t se = sd + sums[e];
+            const CardMask me = md | CardMask{1} << e;
+            check(se, me);
+            for (int f = e + 1; f < 52; ++f) {
+              const std::uint64_t sf = se + sums[f];
+              const CardMask mf = me | CardMask{1} << f;
+              check(sf, mf);
+              for (int g = f + 1; g < 52; ++g) check(sf + sums[g], mf | CardMask{1} << g);
+            }
+          }
+        }
+      }
+    }
+  }
+  EXPECT_EQ(hands, 2598960u + 20358520u + 133784560u);
+  EXPECT_EQ(mismatches, 0u);
+}
+
+CardMask cards(const std::string& text) {
+  CardMask mask = 0;
+  for (std::size_t i = 0; i + 1 < text.size(); i += 2) mask |= kelbo::card_to_mask(kelbo::Card::from_string(text.substr(i, 2)));
+  return mask;
+}
+
+// Cards drawn from `allowed` while it has enough of them left, else from the whole deck.
+CardMask random_hand(std::mt19937_64& rng, CardMask& used, int cards, CardMask allowed = kelbo::kFullDeckMask) {
+  if (std::popcount(allowed & ~used) < cards) allowed = kelbo::kFullDeckMask;
+  CardMask hand = 0;
+  while (std::popcount(hand) < cards) {
+    const CardMask card = CardMask{1} << (rng() % 52);
+    if ((card & used) != 0 || (card & allowed) == 0) continue;
+    hand |= card;
+    used |= card;
+  }
+  return hand;
+}
+
+TEST(PloHands, RankAndFlushScoresMatchPloScore) {
+  std::mt19937_64 rng(11);
+  for (int round = 0; round < 200000; ++round) {
+    CardMask used = 0;
+    // Half the hands come from two suits, so that flushes are common.
+    const CardMask allowed = round % 2 == 0 ? kelbo::kFullDeckMask : (CardMask{1} << 26) - 1;
+    const CardMask hole = random_hand(rng, used, 4, allowed);
+    const int board_cards = 3 + static_cast<int>(rng() % 3);
+    const CardMask board = random_hand(rng, used, board_cards, allowed);
+
+    const kelbo::internal::PloHand hand(hole);
+    std::array<std::uint32_t, 5> keys{};
+    int n = 0;
+    for (CardMask b = board; b != 0; b &= b - 1) keys[static_cast<std::size_t>(n++)] = kelbo::internal::rank_key(std::countr_zero(b) % 13);
+    std::array<std::uint32_t, 10> triples{};
+    const int count = kelbo::internal::board_triples(keys.data(), n, triples.data());
+    std::uint32_t score = hand.rank_score(triples.data(), count);
+    for (int s = 0; s < 4; ++s) {
+      const auto board_ranks = static_cast<std::uint32_t>(board >> (13 * s)) & 0x1FFF;
+      score = std::max(score, kelbo::internal::plo_flush_score(hand.suits[static_cast<std::size_t>(s)], board_ranks));
+    }
+    ASSERT_EQ(score, kelbo::internal::plo_score(hole, board)) << kelbo::internal::describe_mask(hole) << " on "
+                                                             << kelbo::internal::describe_mask(board);
+  }
+}
+
+void expect_same(const kelbo::EquityResult& fast, const kelbo::EquityResult& plain, const std::string& what) {
+  ASSERT_EQ(fast.players.size(), plain.players.size()) << what;
+  EXPECT_EQ(fast.trials, plain.trials) << what;
+  EXPECT_EQ(fast.exact, plain.exact) << what;
+  EXPECT_EQ(fast.chop_rate, plain.chop_rate) << what;
+  for (std::size_t i = 0; i < fast.players.size(); ++i) {
+    EXPECT_EQ(fast.players[i].winrate, plain.players[i].winrate) << what << " player " << i;
+    EXPECT_EQ(fast.players[i].equity, plain.players[i].equity) << what << " player " << i;
+    // A build may fuse the square of the standard error's formula into a
+    // multiply-add in one engine and not the other, so its last bits may differ.
+    EXPECT_DOUBLE_EQ(fast.players[i].std_error, plain.players[i].std_error) << what << " player " << i;
+  }
+}
+
+struct Deal {
+  std::vector<CardMask> holes;
+  CardMask board = 0;
+  std::string text;
+};
+
+// A random deal; `suited` draws everything from two suits (plus one card of
+// a third for variety), so flushes, shared flush suits and board flushes
+// are frequent.
+Deal random_deal(std::mt19937_64& rng, int players, int board_cards, bool plo, bool suited) {
+  Deal deal;
+  CardMask used = 0;
+  const CardMask allowed = suited ? (CardMask{1} << 26) - 1 : kelbo::kFullDeckMask;
+  for (int i = 0; i < players; ++i) deal.holes.push_back(random_hand(rng, used, plo ? 4 : 2, allowed));
+  deal.board = random_hand(rng, used, board_cards, allowed);
+  for (const CardMask h : deal.holes) deal.text += kelbo::internal::describe_mask(h) + " ";
+  deal.text += "board " + kelbo::internal::describe_mask(deal.board);
+  return deal;
+}
+
+struct ExactCase {
+  int players;
+  int board_cards;
+  bool plo;
+  int deals;
+};
+
+std::string exact_case_name(const testing::TestParamInfo<ExactCase>& info) {
+  return std::string(info.param.plo ? "Plo" : "Holdem") + std::to_string(info.param.players) + "Players" +
+         std::to_string(info.param.board_cards) + "Board";
+}
+
+class EquityExactClasses : public testing::TestWithParam<ExactCase> {};
+
+TEST_P(EquityExactClasses, CountsMatchBoardByBoardEnumeration) {
+  const ExactCase c = GetParam();
+  std::mt19937_64 rng(static_cast<std::uint64_t>(c.players * 100 + c.board_cards * 10 + (c.plo ? 1 : 0)));
+  const GameType game = c.plo ? GameType::Plo : GameType::Holdem;
+  for (int i = 0; i < c.deals; ++i) {
+    const Deal deal = random_deal(rng, c.players, c.board_cards, c.plo, i % 2 == 1);
+    const kelbo::EquityResult fast = kelbo::calculate_equity(deal.holes, deal.board, SimulationOptions::exact(), game);
+    expect_same(fast, equity_reference::equity(deal.holes, deal.board, SimulationOptions::exact(), game), deal.text);
+    ASSERT_TRUE(fast.exact);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(PostFlop, EquityExactClasses,
+                         testing::Values(ExactCase{2, 3, false, 300}, ExactCase{2, 4, false, 300},
+                                         ExactCase{2, 5, false, 300}, ExactCase{3, 3, false, 150},
+                                         ExactCase{6, 3, false, 100}, ExactCase{10, 4, false, 100},
+                                         ExactCase{1, 3, false, 50}, ExactCase{2, 3, true, 150},
+                                         ExactCase{2, 4, true, 150}, ExactCase{2, 5, true, 150},
+                                         ExactCase{4, 3, true, 100}, ExactCase{11, 3, true, 30}),
+                         exact_case_name);
+
+// Preflop enumerations visit up to 1.7 million boards each on the plain side.
+class ExhaustiveEquityPreflop : public testing::TestWithParam<ExactCase> {};
+
+TEST_P(ExhaustiveEquityPreflop, CountsMatchBoardByBoardEnumeration) {
+  const ExactCase c = GetParam();
+  std::mt19937_64 rng(static_cast<std::uint64_t>(c.players * 7 + (c.plo ? 1 : 0)));
+  const GameType game = c.plo ? GameType::Plo : GameType::Holdem;
+  for (int i = 0; i < c.deals; ++i) {
+    const Deal deal = random_deal(rng, c.players, 0, c.plo, i % 2 == 1);
+    expect_same(kelbo::calculate_equity(deal.holes, 0, SimulationOptions::exact(), game),
+                equity_reference::equity(deal.holes, 0, SimulationOptions::exact(), game), deal.text);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Preflop, ExhaustiveEquityPreflop,
+                         testing::Values(ExactCase{2, 0, false, 24}, ExactCase{3, 0, false, 4},
+                                         ExactCase{6, 0, false, 3}, ExactCase{2, 0, true, 3},
+                                         ExactCase{3, 0, true, 2}),
+                         exact_case_name);
+
+// Hands chosen for their flush structure: both hands in one suit, one suited
+// hand against a pair of that suit's cards, straight flush draws, and the
+// suits that nobody holds.
+TEST(ExhaustiveEquityPreflop, FlushStructuresMatchBoardByBoardEnumeration) {
+  const std::vector<std::pair<std::string, std::string>> hands = {
+      {"AsKs", "QsJs"}, {"AsKs", "AhKh"}, {"9s8s", "AsAh"}, {"5c4c", "3c2c"}, {"AhKd", "7c7s"}, {"2c2d", "2h2s"}};
+  for (const auto& [a, b] : hands) {
+    const std::vector<CardMask> holes = {cards(a), cards(b)};
+    expect_same(kelbo::calculate_equity(holes, 0, SimulationOptions::exact(), GameType::Holdem),
+                equity_reference::equity(holes, 0, SimulationOptions::exact(), GameType::Holdem), a + " " + b);
+  }
+}
+
+struct SampleCase {
+  int players;
+  int board_cards;
+  bool plo;
+};
+
+std::string sample_case_name(const testing::TestParamInfo<SampleCase>& info) {
+  return std::string(info.param.plo ? "Plo" : "Holdem") + std::to_string(info.param.players) + "Players" +
+         std::to_string(info.param.board_cards) + "Board";
+}
+
+class EquitySampling : public testing::TestWithParam<SampleCase> {};
+
+// Seeded sampling fixes every drawn card, so the fast and plain engines agree
+// bit for bit, share sums included, on one thread and on several.
+TEST_P(EquitySampling, SeededResultsMatchThePlainEngineBitForBit) {
+  const SampleCase c = GetParam();
+  std::mt19937_64 rng(static_cast<std::uint64_t>(c.players * 10 + c.board_cards + (c.plo ? 500 : 0)));
+  const GameType game = c.plo ? GameType::Plo : GameType::Holdem;
+  for (int i = 0; i < 6; ++i) {
+    const Deal deal = random_deal(rng, c.players, c.board_cards, c.plo, i % 2 == 1);
+    const std::uint64_t boards = kelbo::internal::count_boards(5 - c.board_cards, 52 - std::popcount(deal.board) -
+                                                                                     c.players * (c.plo ? 4 : 2));
+    // Two chunks, the second short; fewer trials than boards so that it samples.
+    const auto iterations = static_cast<std::int32_t>(std::min<std::uint64_t>(65536 + 1000 + rng() % 5000, boards - 1));
+    SimulationOptions options = SimulationOptions::mc_seeded(iterations, rng());
+    options.threads = 1 + i % 2;
+    const kelbo::EquityResult fast = kelbo::calculate_equity(deal.holes, deal.board, options, game);
+    EXPECT_FALSE(fast.exact);
+    expect_same(fast, equity_reference::equity(deal.holes, deal.board, options, game), deal.text);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Boards, EquitySampling,
+                         testing::Values(SampleCase{2, 0, false}, SampleCase{2, 3, false}, SampleCase{2, 4, false},
+                                         SampleCase{3, 0, false}, SampleCase{6, 0, false}, SampleCase{9, 3, false},
+                                         SampleCase{1, 0, false}, SampleCase{2, 0, true}, SampleCase{3, 3, true},
+                                         SampleCase{5, 4, true}),
+                         sample_case_name);
+
+}  // namespace

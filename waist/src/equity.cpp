@@ -1,0 +1,53 @@
+#include <algorithm>
+#include <cstddef>
+#include <vector>
+
+#include "guard.hpp"
+#include "kelbo/kelbo.hpp"
+#include "sim_options.hpp"
+
+using namespace kelbo::waist;
+
+static_assert(sizeof(kelbo_equity_summary_t) == 24);
+static_assert(offsetof(kelbo_equity_summary_t, chop_rate) == 0);
+static_assert(offsetof(kelbo_equity_summary_t, trials) == 8);
+static_assert(offsetof(kelbo_equity_summary_t, exact) == 16);
+static_assert(offsetof(kelbo_equity_summary_t, reserved) == 20);
+
+extern "C" {
+
+int kelbo_calculate_equity(const uint64_t* hole_masks, int32_t num_players, uint64_t board_mask,
+                           const kelbo_sim_options_t* options, int32_t game, double* out_winrate,
+                           double* out_equity, double* out_std_error, int32_t players_capacity,
+                           kelbo_equity_summary_t* out_summary) {
+  constexpr const char* kFunction = "kelbo_calculate_equity";
+  if (options == nullptr) return fail_null(kFunction, "options");
+  if (num_players < 0) return fail_negative(kFunction, "num_players");
+  if (hole_masks == nullptr && num_players > 0) {
+    return fail(KELBO_EINVAL, "kelbo_calculate_equity: hole_masks must not be NULL when num_players > 0");
+  }
+  if (!valid_game(game)) return fail_unknown(kFunction, "game");
+  const bool any_output = out_winrate != nullptr || out_equity != nullptr || out_std_error != nullptr;
+  if (any_output && players_capacity < num_players) return fail_capacity(kFunction, "players_capacity", "num_players");
+
+  return guard([&] {
+    const std::vector<kelbo::CardMask> holes(hole_masks, hole_masks + num_players);
+    const kelbo::EquityResult result =
+        kelbo::calculate_equity(holes, board_mask, to_core_options(*options),
+                                game == KELBO_GAME_PLO ? kelbo::GameType::Plo : kelbo::GameType::Holdem);
+    const std::size_t n = std::min(result.players.size(), static_cast<std::size_t>(std::max(players_capacity, 0)));
+    for (std::size_t i = 0; i < n; ++i) {
+      if (out_winrate != nullptr) out_winrate[i] = result.players[i].winrate;
+      if (out_equity != nullptr) out_equity[i] = result.players[i].equity;
+      if (out_std_error != nullptr) out_std_error[i] = result.players[i].std_error;
+    }
+    if (out_summary != nullptr) {
+      out_summary->chop_rate = result.chop_rate;
+      out_summary->trials = result.trials;
+      out_summary->exact = result.exact ? 1 : 0;
+      out_summary->reserved = 0;
+    }
+  });
+}
+
+}  // extern "C"
