@@ -62,12 +62,24 @@ void register_equity_results(py::module_& sim) {
   py::class_<PyPlayerEquity>(sim, "PlayerEquity")
       .def_readonly("winrate", &PyPlayerEquity::winrate)
       .def_readonly("equity", &PyPlayerEquity::equity)
-      .def_readonly("std_error", &PyPlayerEquity::std_error);
+      .def_readonly("std_error", &PyPlayerEquity::std_error)
+      .def(py::pickle([](const PyPlayerEquity& p) { return py::make_tuple(p.winrate, p.equity, p.std_error); },
+                      [](const py::tuple& t) {
+                        if (t.size() != 3) raise_value_error("PlayerEquity: invalid pickled state");
+                        return PyPlayerEquity{t[0].cast<double>(), t[1].cast<double>(), t[2].cast<double>()};
+                      }));
   py::class_<PyEquityResult>(sim, "EquityResult")
       .def_readonly("players", &PyEquityResult::players)
       .def_readonly("chop_rate", &PyEquityResult::chop_rate)
       .def_readonly("trials", &PyEquityResult::trials)
-      .def_readonly("exact", &PyEquityResult::exact);
+      .def_readonly("exact", &PyEquityResult::exact)
+      .def(py::pickle(
+          [](const PyEquityResult& r) { return py::make_tuple(r.players, r.chop_rate, r.trials, r.exact); },
+          [](const py::tuple& t) {
+            if (t.size() != 4) raise_value_error("EquityResult: invalid pickled state");
+            return PyEquityResult{t[0].cast<std::vector<PyPlayerEquity>>(), t[1].cast<double>(),
+                                  t[2].cast<std::uint64_t>(), t[3].cast<bool>()};
+          }));
 }
 
 void register_calculate_equity(py::module_& sim) {

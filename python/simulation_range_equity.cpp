@@ -111,7 +111,13 @@ void register_range_equity_results(py::module_& sim) {
   py::class_<PyRangeEquityEntry>(sim, "RangeEquityEntry")
       .def_readonly("combo_mask", &PyRangeEquityEntry::combo_mask)
       .def_readonly("equity", &PyRangeEquityEntry::equity)
-      .def_readonly("weight", &PyRangeEquityEntry::weight);
+      .def_readonly("weight", &PyRangeEquityEntry::weight)
+      .def(py::pickle([](const PyRangeEquityEntry& e) { return py::make_tuple(e.combo_mask, e.equity, e.weight); },
+                      [](const py::tuple& t) {
+                        if (t.size() != 3) raise_value_error("RangeEquityEntry: invalid pickled state");
+                        return PyRangeEquityEntry{t[0].cast<std::uint64_t>(), t[1].cast<double>(),
+                                                  t[2].cast<double>()};
+                      }));
   py::class_<PyRangeEquityResult>(sim, "RangeEquityResult")
       .def_readonly("hero", &PyRangeEquityResult::hero)
       .def_readonly("villain", &PyRangeEquityResult::villain)
@@ -119,7 +125,24 @@ void register_range_equity_results(py::module_& sim) {
       .def_readonly("villain_aggregate_equity", &PyRangeEquityResult::villain_aggregate_equity)
       .def_readonly("trials", &PyRangeEquityResult::trials)
       .def_readonly("exact", &PyRangeEquityResult::exact)
-      .def_readonly("aggregate_std_error", &PyRangeEquityResult::aggregate_std_error);
+      .def_readonly("aggregate_std_error", &PyRangeEquityResult::aggregate_std_error)
+      .def(py::pickle(
+          [](const PyRangeEquityResult& r) {
+            return py::make_tuple(r.hero, r.villain, r.hero_aggregate_equity, r.villain_aggregate_equity, r.trials,
+                                  r.exact, r.aggregate_std_error);
+          },
+          [](const py::tuple& t) {
+            if (t.size() != 7) raise_value_error("RangeEquityResult: invalid pickled state");
+            PyRangeEquityResult r;
+            r.hero = t[0].cast<std::vector<PyRangeEquityEntry>>();
+            r.villain = t[1].cast<std::vector<PyRangeEquityEntry>>();
+            r.hero_aggregate_equity = t[2].cast<double>();
+            r.villain_aggregate_equity = t[3].cast<double>();
+            r.trials = t[4].cast<std::uint64_t>();
+            r.exact = t[5].cast<bool>();
+            r.aggregate_std_error = t[6].cast<double>();
+            return r;
+          }));
 }
 
 void register_calculate_range_equity(py::module_& sim) {

@@ -22,8 +22,8 @@ def _split_text(text: str) -> list[str]:
     tokens = text.replace(",", " ").split()
     pieces: list[str] = []
     for token in tokens:
-        if len(token) <= 2:
-            pieces.append(token)
+        if len(token) <= 2 or len(token) % 2:
+            pieces.append(token)  # an odd-length token gets the card parser's own length message
         else:
             pieces.extend(token[i : i + 2] for i in range(0, len(token), 2))
     return pieces
@@ -68,5 +68,6 @@ def to_mask(cards: CardsLike) -> int:
 
 
 def mask_text(mask: int, sep: str = "") -> str:
-    """The card texts of a mask in id order, joined by `sep`."""
-    return sep.join(str(card) for card in utils.mask_to_cards(mask))
+    """The card texts of a mask, highest rank first ("AsKd"), joined by `sep`."""
+    cards = sorted(utils.mask_to_cards(mask), key=lambda c: (c.rank, c.id), reverse=True)
+    return sep.join(str(card) for card in cards)
