@@ -20,9 +20,10 @@ std::vector<CardMask> random_hands(std::size_t count, int cards, std::uint64_t s
   return hands;
 }
 
-// Random seven-card masks from a pre-generated array (512 KiB, L2-resident).
+// Random seven-card masks from a pre-generated array: 512 KiB (L2-resident)
+// and 32 MiB (streamed from memory).
 void BM_EvalScore7Random(benchmark::State& state) {
-  const std::vector<CardMask> hands = random_hands(std::size_t{1} << 16, 7, 42);
+  const std::vector<CardMask> hands = random_hands(static_cast<std::size_t>(state.range(0)), 7, 42);
   for (auto _ : state) {
     std::uint32_t sum = 0;
     for (const CardMask hand : hands) sum += kelbo::internal::eval_score7(hand);
@@ -30,7 +31,7 @@ void BM_EvalScore7Random(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(hands.size()));
 }
-BENCHMARK(BM_EvalScore7Random);
+BENCHMARK(BM_EvalScore7Random)->Arg(1 << 16)->Arg(1 << 22);
 
 // Every seven-card hand whose lowest card is the 2c, with incrementally built masks.
 void BM_EvalScore7Sequential(benchmark::State& state) {
