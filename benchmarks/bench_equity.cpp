@@ -1,3 +1,7 @@
+// Player equity: exact enumerations and seeded Monte-Carlo runs. Items are
+// boards evaluated (trials). The Monte-Carlo cases take the thread count as
+// their argument and report wall time, so that /2 shows what a second
+// worker adds; their CPU time only counts the calling thread.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>

@@ -49,10 +49,13 @@ struct BoardSource {
   int missing = 0;     // 5 - known cards
 };
 
-// Calls visit(key, keys, weight) once per multiset of `count` ranks that the
+// Board ranks as rank indices (0 = deuce .. 12 = ace), one per card.
+using BoardRanks = std::array<std::uint8_t, 5>;
+
+// Calls visit(key, ranks, weight) once per multiset of `count` ranks that the
 // available cards allow: key is the rank key of the multiset plus `base_key`,
-// keys[0 .. first + count) the rank keys of the cards (the first `first`
-// given by the caller), weight the number of card sets of those ranks.
+// ranks[0 .. first + count) the ranks of the cards (the first `first` given
+// by the caller), weight the number of card sets of those ranks.
 template <class Visit>
 class MultisetWalk {
  public:
@@ -61,8 +64,8 @@ class MultisetWalk {
     for (int r = 0; r < 13; ++r) keys_of_rank_[static_cast<std::size_t>(r)] = rank_key(r);
   }
 
-  void run(int count, std::uint32_t base_key, const std::array<std::uint32_t, 5>& keys, int first) {
-    keys_ = keys;
+  void run(int count, std::uint32_t base_key, const BoardRanks& ranks, int first) {
+    ranks_ = ranks;
     walk(0, count, first, base_key, 1);
   }
 
@@ -73,7 +76,7 @@ class MultisetWalk {
   // Picks the next rank used (`rank` or above) and how many of its cards.
   void walk(int rank, int left, int pos, std::uint32_t key, std::uint64_t weight) {
     if (left == 0) {
-      visit_(key, keys_, weight);
+      visit_(key, ranks_, weight);
       return;
     }
     for (; rank < 13; ++rank) {
@@ -81,7 +84,7 @@ class MultisetWalk {
       const std::uint32_t k = keys_of_rank_[static_cast<std::size_t>(rank)];
       std::uint32_t sum = key;
       for (int c = 1; c <= std::min(available, left); ++c) {
-        keys_[static_cast<std::size_t>(pos + c - 1)] = k;
+        ranks_[static_cast<std::size_t>(pos + c - 1)] = static_cast<std::uint8_t>(rank);
         sum += k;
         walk(rank + 1, left - c, pos + c, sum,
              weight * kChoose[static_cast<std::size_t>(available)][static_cast<std::size_t>(c)]);
@@ -92,14 +95,14 @@ class MultisetWalk {
   const std::array<std::uint8_t, 13>& available_;
   Visit& visit_;
   std::array<std::uint32_t, 13> keys_of_rank_{};
-  std::array<std::uint32_t, 5> keys_{};
+  BoardRanks ranks_{};
 };
 
 template <class Visit>
 void for_each_rank_multiset(const std::array<std::uint8_t, 13>& available, int count, std::uint32_t base_key,
-                            const std::array<std::uint32_t, 5>& keys, int first, Visit&& visit) {
+                            const BoardRanks& ranks, int first, Visit&& visit) {
   MultisetWalk<std::remove_reference_t<Visit>> walk(available, visit);
-  walk.run(count, base_key, keys, first);
+  walk.run(count, base_key, ranks, first);
 }
 
 inline std::array<std::uint8_t, 13> rank_counts(CardMask mask) noexcept {
@@ -113,7 +116,7 @@ inline std::array<std::uint8_t, 13> rank_counts(CardMask mask) noexcept {
 
 // Runs the enumeration. The scorer provides, for its players:
 //   int players() const;
-//   void rank_scores(std::uint32_t board_key, const std::array<std::uint32_t, 5>& board_keys,
+//   void rank_scores(std::uint32_t board_key, const BoardRanks& board_ranks,
 //                    std::uint32_t* out);           // scores by ranks alone
 //   int min_flush_draw(int suit, int known_in_suit) const;  // fewest suit cards drawn
 //                                                   // that can give anyone a flush
@@ -124,10 +127,10 @@ template <class Scorer, class Tally>
 void enumerate_board_classes(const BoardSource& source, Scorer& scorer, Tally& tally) {
   const int n = scorer.players();
   const std::array<std::uint8_t, 13> available = rank_counts(source.deck);
-  std::array<std::uint32_t, 5> known_keys{};
+  BoardRanks known_board{};
   int known = 0;
   for (CardMask b = source.board & kFullDeckMask; b != 0; b &= b - 1) {
-    known_keys[static_cast<std::size_t>(known++)] = rank_key(std::countr_zero(b) % 13);
+    known_board[static_cast<std::size_t>(known++)] = static_cast<std::uint8_t>(std::countr_zero(b) % 13);
   }
   const std::uint32_t known_key = rank_key_of(source.board);
 
@@ -135,9 +138,9 @@ void enumerate_board_classes(const BoardSource& source, Scorer& scorer, Tally& t
   std::array<std::uint32_t, 32> flush{};
   std::array<std::uint32_t, 32> best{};
 
-  for_each_rank_multiset(available, source.missing, known_key, known_keys, known,
-                         [&](std::uint32_t key, const std::array<std::uint32_t, 5>& keys, std::uint64_t weight) {
-                           scorer.rank_scores(key, keys, ranks.data());
+  for_each_rank_multiset(available, source.missing, known_key, known_board, known,
+                         [&](std::uint32_t key, const BoardRanks& board_ranks, std::uint64_t weight) {
+                           scorer.rank_scores(key, board_ranks, ranks.data());
                            tally.add(ranks.data(), weight);
                          });
 
@@ -156,18 +159,16 @@ void enumerate_board_classes(const BoardSource& source, Scorer& scorer, Tally& t
     for (std::uint32_t drawn = deck_ranks;; drawn = (drawn - 1) & deck_ranks) {
       const int j = std::popcount(drawn);
       if (j >= min_draw && j <= source.missing && scorer.flush_scores(suit, known_ranks | drawn, flush.data())) {
-        std::array<std::uint32_t, 5> keys = known_keys;
+        BoardRanks with_drawn = known_board;
         std::uint32_t key = known_key;
         int pos = known;
         for (std::uint32_t d = drawn; d != 0; d &= d - 1) {
-          const std::uint32_t k = rank_key(std::countr_zero(d));
-          keys[static_cast<std::size_t>(pos++)] = k;
-          key += k;
+          with_drawn[static_cast<std::size_t>(pos++)] = static_cast<std::uint8_t>(std::countr_zero(d));
+          key += rank_key(std::countr_zero(d));
         }
-        for_each_rank_multiset(others, source.missing - j, key, keys, pos,
-                               [&](std::uint32_t full_key, const std::array<std::uint32_t, 5>& full_keys,
-                                   std::uint64_t weight) {
-                                 scorer.rank_scores(full_key, full_keys, ranks.data());
+        for_each_rank_multiset(others, source.missing - j, key, with_drawn, pos,
+                               [&](std::uint32_t full_key, const BoardRanks& board_ranks, std::uint64_t weight) {
+                                 scorer.rank_scores(full_key, board_ranks, ranks.data());
                                  // A flush outscores whatever the same cards make by rank.
                                  bool changed = false;
                                  for (int i = 0; i < n; ++i) {

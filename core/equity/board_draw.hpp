@@ -20,8 +20,8 @@ class WorkingDeck {
     for (std::size_t i = 0; i < deck.size(); ++i) cards_[i] = deck[i];
   }
 
-  // Draws `kMissing` cards and returns their hand sum; they are then
-  // drawn()[0 .. kMissing).
+  // Draws `kMissing` cards and returns their hand sum; drawn_mask() then
+  // gives the cards.
   template <int kMissing>
   std::uint64_t draw(FastRng& rng, const CardSums& sums) noexcept {
     std::uint64_t sum = 0;
@@ -36,9 +36,7 @@ class WorkingDeck {
     return sum;
   }
 
-  // The cards of the last draw, in draw order.
-  const std::uint32_t* drawn() const noexcept { return cards_.data(); }
-
+  // The cards of the last draw: they sit at the front of the working deck.
   template <int kMissing>
   CardMask drawn_mask() const noexcept {
     CardMask mask = 0;

@@ -27,8 +27,7 @@ class HoldemClassScorer {
 
   int players() const noexcept { return n_; }
 
-  void rank_scores(std::uint32_t board_key, const std::array<std::uint32_t, 5>& /*keys*/,
-                   std::uint32_t* out) const noexcept {
+  void rank_scores(std::uint32_t board_key, const BoardRanks& /*ranks*/, std::uint32_t* out) const noexcept {
     for (int i = 0; i < n_; ++i) out[i] = rank_key_score(keys_[static_cast<std::size_t>(i)] + board_key);
   }
 
@@ -55,37 +54,25 @@ class HoldemClassScorer {
   std::array<std::array<std::uint32_t, 4>, kMaxHoldemEquityPlayers> suits_{};
 };
 
-// PLO: the rank scores of a board multiset are kept, since the flush
-// corrections ask for them again and each costs up to 60 lookups per player.
+// PLO: two of four hole cards with three of the five board cards.
 class PloClassScorer {
  public:
-  explicit PloClassScorer(std::span<const CardMask> holes)
-      : n_(static_cast<int>(holes.size())), memo_slot_(EvalTables::kMultisets, 0) {
+  explicit PloClassScorer(std::span<const CardMask> holes) : n_(static_cast<int>(holes.size())) {
     hands_.reserve(holes.size());
     for (const CardMask hole : holes) hands_.emplace_back(hole);
-    memo_.reserve(holes.size() * 64);
   }
 
   int players() const noexcept { return n_; }
 
-  void rank_scores(std::uint32_t board_key, const std::array<std::uint32_t, 5>& keys, std::uint32_t* out) {
-    std::uint32_t& slot = memo_slot_[rank_key_slot(board_key)];
-    const auto n = static_cast<std::size_t>(n_);
-    if (slot != 0) {
-      std::copy_n(memo_.begin() + static_cast<std::ptrdiff_t>((slot - 1) * n), n, out);
-      return;
-    }
-    std::array<std::uint32_t, 10> triples{};
-    const int count = board_triples(keys.data(), 5, triples.data());
-    for (std::size_t i = 0; i < n; ++i) out[i] = hands_[i].rank_score(triples.data(), count);
-    memo_.insert(memo_.end(), out, out + n);
-    slot = static_cast<std::uint32_t>(memo_.size() / n);
+  void rank_scores(std::uint32_t /*board_key*/, const BoardRanks& ranks, std::uint32_t* out) const noexcept {
+    const std::array<std::uint16_t, 10> triples = board_triples(ranks);
+    for (std::size_t i = 0; i < hands_.size(); ++i) out[i] = hands_[i].rank_score(triples);
   }
 
   // Two hole cards of the suit and three board cards make a flush.
   int min_flush_draw(int suit, int known_in_suit) const noexcept {
     for (const PloHand& hand : hands_) {
-      if (std::popcount(hand.suits[static_cast<std::size_t>(suit)]) >= 2) return std::max(0, 3 - known_in_suit);
+      if (std::popcount(hand.suit_ranks(suit)) >= 2) return std::max(0, 3 - known_in_suit);
     }
     return 6;  // more than any board misses
   }
@@ -93,7 +80,7 @@ class PloClassScorer {
   bool flush_scores(int suit, std::uint32_t board_ranks, std::uint32_t* out) const noexcept {
     bool any = false;
     for (std::size_t i = 0; i < hands_.size(); ++i) {
-      out[i] = plo_flush_score(hands_[i].suits[static_cast<std::size_t>(suit)], board_ranks);
+      out[i] = plo_flush_score(hands_[i].suit_ranks(suit), board_ranks);
       any |= out[i] != 0;
     }
     return any;
@@ -102,8 +89,6 @@ class PloClassScorer {
  private:
   int n_;
   std::vector<PloHand> hands_;
-  std::vector<std::uint32_t> memo_slot_;  // 1 + index of the multiset's scores in memo_, 0 if none
-  std::vector<std::uint32_t> memo_;
 };
 
 }  // namespace kelbo::internal

@@ -31,12 +31,6 @@ inline std::uint32_t rank_key_score(std::uint32_t key) noexcept {
   return t.score[t.low_base[key & 0xFFFF] + t.high_slot[key >> 16]];
 }
 
-// The evaluator's slot of a rank multiset of at most seven cards; distinct
-// multisets have distinct slots below EvalTables::kMultisets.
-inline std::uint32_t rank_key_slot(std::uint32_t key) noexcept {
-  return kEvalTables.low_base[key & 0xFFFF] + kEvalTables.high_slot[key >> 16];
-}
-
 // Per-card hand sums, built once per computation.
 class CardSums {
  public:

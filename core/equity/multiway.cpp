@@ -142,7 +142,7 @@ class HoldemTrial {
   std::array<CardMask, kPlayers> masks_{};
 };
 
-// PLO players: the board's ten three-card keys are formed once per trial.
+// PLO players: the board's ten three-rank multisets are formed once per trial.
 class PloTrial {
  public:
   static constexpr std::size_t kFixedPlayers = 0;
@@ -151,24 +151,22 @@ class PloTrial {
       : board_(board), board_sum_(sums.of(board)) {
     hands_.reserve(holes.size());
     for (const CardMask hole : holes) hands_.emplace_back(hole);
-    for (CardMask b = board; b != 0; b &= b - 1) known_keys_[static_cast<std::size_t>(known_++)] = rank_key(std::countr_zero(b) % 13);
-    for (int r = 0; r < 13; ++r) keys_of_rank_[static_cast<std::size_t>(r)] = rank_key(r);
+    for (CardMask b = board; b != 0; b &= b - 1) known_[static_cast<std::size_t>(known_count_++)] = static_cast<std::uint8_t>(std::countr_zero(b) % 13);
   }
 
   void score(std::uint64_t drawn_sum, CardMask drawn, std::uint32_t* out) const noexcept {
-    std::array<std::uint32_t, 5> keys = known_keys_;
-    int j = known_;
-    for (CardMask d = drawn; d != 0; d &= d - 1) keys[static_cast<std::size_t>(j++)] = keys_of_rank_[static_cast<std::size_t>(std::countr_zero(d) % 13)];
-    std::array<std::uint32_t, 10> triples{};
-    const int count = board_triples(keys.data(), 5, triples.data());
-    for (std::size_t i = 0; i < hands_.size(); ++i) out[i] = hands_[i].rank_score(triples.data(), count);
+    BoardRanks ranks = known_;
+    int j = known_count_;
+    for (CardMask d = drawn; d != 0; d &= d - 1) ranks[static_cast<std::size_t>(j++)] = static_cast<std::uint8_t>(std::countr_zero(d) % 13);
+    const std::array<std::uint16_t, 10> triples = board_triples(ranks);
+    for (std::size_t i = 0; i < hands_.size(); ++i) out[i] = hands_[i].rank_score(triples);
     // Adding 5 to each suit counter sets its top bit when the board holds three or more of the suit.
     const std::uint64_t three = (board_sum_ + drawn_sum + (0x5555ULL << kSuitCounterShift)) & kFlushBits;
     if (three != 0) {
       const int suit = (std::countr_zero(three) - kSuitCounterShift - 3) >> 2;
       const std::uint32_t board_ranks = suit_ranks_of(board_ | drawn, suit);
       for (std::size_t i = 0; i < hands_.size(); ++i) {
-        const std::uint32_t hole_ranks = hands_[i].suits[static_cast<std::size_t>(suit)];
+        const std::uint32_t hole_ranks = hands_[i].suit_ranks(suit);
         if (std::popcount(hole_ranks) >= 2) out[i] = std::max(out[i], plo_flush_score(hole_ranks, board_ranks));
       }
     }
@@ -178,9 +176,8 @@ class PloTrial {
   std::vector<PloHand> hands_;
   CardMask board_;
   std::uint64_t board_sum_;
-  std::array<std::uint32_t, 5> known_keys_{};
-  int known_ = 0;
-  std::array<std::uint32_t, 13> keys_of_rank_{};
+  BoardRanks known_{};
+  int known_count_ = 0;
 };
 
 template <class Trial>
