@@ -8,19 +8,11 @@
 #include <vector>
 
 #include "kelbo/kelbo.hpp"
+#include "test_util.hpp"
 
 namespace range_test {
 
-// The std::invalid_argument text thrown by f, or "<no exception>".
-template <class F>
-std::string invalid_argument_message(F&& f) {
-  try {
-    f();
-  } catch (const std::invalid_argument& e) {
-    return e.what();
-  }
-  return "<no exception>";
-}
+using ::invalid_argument_message;
 
 // The mask of concatenated card texts such as "AsKdQh".
 inline kelbo::CardMask cards(std::string_view text) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "kelbo/kelbo.hpp"
+#include "test_util.hpp"
 
 using kelbo::CanonVersion;
 using kelbo::Card;
@@ -28,16 +29,6 @@ std::vector<Card> cards_of(const std::string& text) {
   std::vector<Card> cards;
   for (std::size_t i = 0; i + 1 < text.size(); i += 2) cards.push_back(Card::from_string(text.substr(i, 2)));
   return cards;
-}
-
-template <class F>
-std::string invalid_argument_message(F&& f) {
-  try {
-    f();
-  } catch (const std::invalid_argument& e) {
-    return e.what();
-  }
-  return "<no exception>";
 }
 
 // Moves suit s to map[s].

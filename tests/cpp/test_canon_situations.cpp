@@ -9,21 +9,12 @@
 #include <vector>
 
 #include "kelbo/kelbo.hpp"
+#include "test_util.hpp"
 
 using kelbo::CanonVersion;
 using kelbo::CardMask;
 
 namespace {
-
-template <class F>
-std::string invalid_argument_message(F&& f) {
-  try {
-    f();
-  } catch (const std::invalid_argument& e) {
-    return e.what();
-  }
-  return "<no exception>";
-}
 
 bool slow_tests_enabled() {
   const char* value = std::getenv("KELBO_SLOW_TESTS");

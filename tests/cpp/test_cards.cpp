@@ -4,20 +4,11 @@
 #include <string>
 
 #include "kelbo/kelbo.hpp"
+#include "test_util.hpp"
 
 using kelbo::Card;
 
 namespace {
-
-template <class F>
-std::string invalid_argument_message(F&& f) {
-  try {
-    f();
-  } catch (const std::invalid_argument& e) {
-    return e.what();
-  }
-  return "<no exception>";
-}
 
 struct ParseCase {
   const char* text;

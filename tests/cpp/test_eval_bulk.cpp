@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "kelbo/kelbo.hpp"
+#include "test_util.hpp"
 #include "waist_test_util.hpp"
 
 using kelbo::CardMask;
@@ -19,16 +20,6 @@ CardMask random_mask(std::mt19937_64& rng, int cards, CardMask taken = 0) {
     if ((bit & taken) == 0) m |= bit;
   }
   return m;
-}
-
-template <class F>
-std::string runtime_message(F&& f) {
-  try {
-    f();
-  } catch (const std::runtime_error& e) {
-    return e.what();
-  }
-  return "<no exception>";
 }
 
 class BulkThreads : public ::testing::TestWithParam<int> {};

@@ -5,21 +5,12 @@
 #include <string>
 
 #include "kelbo/kelbo.hpp"
+#include "test_util.hpp"
 
 using kelbo::Card;
 using kelbo::CardMask;
 
 namespace {
-
-template <class F>
-std::string invalid_argument_message(F&& f) {
-  try {
-    f();
-  } catch (const std::invalid_argument& e) {
-    return e.what();
-  }
-  return "<no exception>";
-}
 
 TEST(Masks, CardAndCardListConversions) {
   EXPECT_EQ(kelbo::card_to_mask(Card::from_string("2c")), 1u);
