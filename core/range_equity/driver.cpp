@@ -9,14 +9,6 @@ namespace {
 
 const char* game_name(GameType game) noexcept { return game == GameType::Plo ? "PLO" : "Hold'em"; }
 
-void check_board_count(CardMask board) {
-  const int n = std::popcount(board);
-  if (n != 0 && (n < 3 || n > 5)) {
-    throw std::runtime_error(
-        "calculate_range_equity: board must have 0 (preflop) or 3-5 (flop/turn/river) cards");
-  }
-}
-
 }  // namespace
 
 RangeEquityResult calculate_range_equity(const Range& hero, const Range& villain, CardMask board,
@@ -29,7 +21,7 @@ RangeEquityResult calculate_range_equity(const Range& hero, const Range& villain
   }
   if (options.iterations < 0) throw std::runtime_error("calculate_range_equity: iterations must be >= 0");
   board &= kFullDeckMask;
-  check_board_count(board);
+  internal::validate_board_count(board, "calculate_range_equity");
 
   const int cards_per_combo = plo ? 4 : 2;
   const auto hero_list = internal::filter_combos(hero.combos, board, cards_per_combo);
