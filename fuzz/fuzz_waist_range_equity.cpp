@@ -16,13 +16,38 @@ namespace {
 constexpr std::uint64_t kDeck = (std::uint64_t{1} << 52) - 1;
 
 struct RangeHandle {
-  kelbo_range* handle = nullptr;
+  const kelbo_range* handle = nullptr;
+  kelbo_range* owned = nullptr;      // set when this input made the range
   std::vector<std::uint64_t> masks;  // what the range holds, for the checks
   RangeHandle() = default;
   RangeHandle(const RangeHandle&) = delete;
   RangeHandle& operator=(const RangeHandle&) = delete;
-  ~RangeHandle() { kelbo_range_destroy(handle); }
+  ~RangeHandle() { kelbo_range_destroy(owned); }
 };
+
+// Ranges from notation, parsed once: a PLO parse walks every four-card hand,
+// which would otherwise dominate every input.
+const kelbo_range* parsed(const char* text, int game) {
+  struct Entry {
+    const char* text;
+    int game;
+    kelbo_range* range;
+  };
+  struct Cache {
+    std::vector<Entry> entries;
+    ~Cache() {
+      for (const Entry& e : entries) kelbo_range_destroy(e.range);
+    }
+  };
+  static Cache cache;
+  for (const Entry& e : cache.entries) {
+    if (e.game == game && std::strcmp(e.text, text) == 0) return e.range;
+  }
+  kelbo_range* range = nullptr;
+  FUZZ_REQUIRE(kelbo_range_create_from_string(text, game, &range) == KELBO_OK);
+  cache.entries.push_back({text, game, range});
+  return range;
+}
 
 struct Entries {
   std::vector<std::uint64_t> masks;
@@ -46,8 +71,7 @@ void make_range(FuzzedDataProvider& in, int game, RangeHandle& out) {
   if (in.ConsumeBool()) {
     static constexpr const char* kHoldem[] = {"AA", "AKs", "KK, QQ", "T9s, 98s", "AKo:0.5", "22", "JJ:0.25, AQs"};
     static constexpr const char* kPlo[] = {"AAKK", "AsAhKsKh", "JT98ds", "AsKsQsJs, 2c3c4d5d", "KKQQds"};
-    const char* text = plo ? in.PickValueInArray(kPlo) : in.PickValueInArray(kHoldem);
-    FUZZ_REQUIRE(kelbo_range_create_from_string(text, game, &out.handle) == KELBO_OK);
+    out.handle = parsed(plo ? in.PickValueInArray(kPlo) : in.PickValueInArray(kHoldem), game);
   } else {
     const int n = in.ConsumeIntegralInRange(0, 12);
     std::vector<std::uint64_t> masks;
@@ -59,11 +83,11 @@ void make_range(FuzzedDataProvider& in, int game, RangeHandle& out) {
       weights.push_back(weight(in));
     }
     if (kelbo_range_create_from_combos(masks.data(), weights.data(), static_cast<int>(masks.size()), game,
-                                       &out.handle) != KELBO_OK) {
-      FUZZ_REQUIRE(out.handle == nullptr);  // a short draw can give a hand too few cards
-      FUZZ_REQUIRE(kelbo_range_create(&out.handle) == KELBO_OK);
-      return;
+                                       &out.owned) != KELBO_OK) {
+      FUZZ_REQUIRE(out.owned == nullptr);  // a short draw can give a hand too few cards
+      FUZZ_REQUIRE(kelbo_range_create(&out.owned) == KELBO_OK);
     }
+    out.handle = out.owned;
   }
   int total = 0;
   FUZZ_REQUIRE(kelbo_range_combos(out.handle, nullptr, nullptr, 0, &total) == KELBO_OK);
@@ -102,7 +126,7 @@ void check_side(const Entries& side, const RangeHandle& range, std::uint64_t boa
   }
 }
 
-bool same_bits(const void* a, const void* b, std::size_t n) { return std::memcmp(a, b, n) == 0; }
+bool same_bits(const void* a, const void* b, std::size_t n) { return n == 0 || std::memcmp(a, b, n) == 0; }
 
 }  // namespace
 
