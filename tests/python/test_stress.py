@@ -90,20 +90,20 @@ FLOP = mask("2c 7d 9h")
 
 EQUITY_REQUESTS = [
     # heads-up before the flop, sampled
-    lambda: sim.calculate_equity([AS_KS, QC_QD], 0, seeded(20_000, 11)),
+    lambda: sim.calculate_equity([AS_KS, QC_QD], 0, seeded(150_000, 11)),
     # three players on the flop, every board
     lambda: sim.calculate_equity([AS_KS, QC_QD, SEVENS], FLOP, SimulationOptions()),
     # enough trials for several chunks on worker threads of the call's own
-    lambda: sim.calculate_equity([AS_KS, QC_QD], FLOP, seeded(210_000, 5, threads=2)),
+    lambda: sim.calculate_equity([AS_KS, QC_QD], 0, seeded(400_000, 5, threads=3)),
     # six players before the flop
     lambda: sim.calculate_equity(
-        [AS_KS, QC_QD, SEVENS, mask("Jc Tc"), mask("5s 4s"), mask("Ah 2d")], 0, seeded(5_000, 3)
+        [AS_KS, QC_QD, SEVENS, mask("Jc Tc"), mask("5s 4s"), mask("Ah 2d")], 0, seeded(100_000, 3)
     ),
-    # PLO, three players on the turn
+    # PLO, three players before the flop
     lambda: sim.calculate_equity(
         [mask("As Ah Ks Kh"), mask("Qc Qd Jc Jd"), mask("Tc 9c 8s 8h")],
-        mask("2c 7d 9h 3s"),
-        seeded(3_000, 17),
+        0,
+        seeded(20_000, 17),
         game=GameType.Plo,
     ),
 ]
@@ -116,11 +116,11 @@ def range_equity_requests():
     plo_aces, plo_kings = Range.from_string("AA**ds", GameType.Plo), Range.from_string("KK**ds", GameType.Plo)
     return [
         lambda: sim.calculate_range_equity(aces_kings, aks_queens, FLOP, SimulationOptions()),
-        lambda: sim.calculate_range_equity(wide, strong, 0, seeded(3_000, 7), sim.RangeEquityMode.AggregateOnly),
+        lambda: sim.calculate_range_equity(wide, strong, 0, seeded(100_000, 7), sim.RangeEquityMode.AggregateOnly),
         lambda: sim.calculate_range_equity(pairs, top, mask("2c 7d 9h Ts"), seeded(500, 3)),
-        lambda: sim.calculate_range_equity(aks_queens, Range.from_string("JJ, T9s"), 0, seeded(2_000, 1)),
+        lambda: sim.calculate_range_equity(aks_queens, Range.from_string("JJ, T9s"), 0, seeded(50_000, 1)),
         lambda: sim.calculate_range_equity(
-            plo_aces, plo_kings, mask("2c 7d 9h"), seeded(2_000, 9), sim.RangeEquityMode.AggregateOnly
+            plo_aces, plo_kings, mask("2c 7d 9h"), seeded(50_000, 9), sim.RangeEquityMode.AggregateOnly
         ),
     ]
 
