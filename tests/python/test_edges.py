@@ -5,6 +5,8 @@ pybind11's TypeError for an argument that does not convert, or in the
 documented result; never in a crash or in some other exception.
 """
 
+import pickle
+
 import pytest
 
 from _kelbo import canonicalize as canon
@@ -297,3 +299,50 @@ def test_equity_bad_input(call, error, message):
     assert type(info.value) is error, repr(info.value)
     if message is not None:
         assert str(info.value) == message
+
+
+def _bare(cls):
+    # An instance that skipped __init__, as T.__new__(T) or a crafted pickle makes it.
+    return cls.__new__(cls)
+
+
+# Every method of an object that owns a handle, on an object that never got one.
+BARE = {
+    "deck_shuffle": lambda: _bare(Deck).shuffle(),
+    "deck_shuffle_seeded": lambda: _bare(Deck).shuffle(1),
+    "deck_deal": lambda: _bare(Deck).deal(3),
+    "deck_deal_one": lambda: _bare(Deck).deal_one(),
+    "deck_burn": lambda: _bare(Deck).burn(),
+    "deck_remove_cards": lambda: _bare(Deck).remove_cards([]),
+    "deck_reset": lambda: _bare(Deck).reset(),
+    "deck_set_cards": lambda: _bare(Deck).set_cards([]),
+    "deck_size": lambda: _bare(Deck).size(),
+    "deck_empty": lambda: _bare(Deck).empty(),
+    "deck_has_cards": lambda: _bare(Deck).has_cards(),
+    "deck_cards": lambda: _bare(Deck).cards,
+    "deck_card_ids": lambda: _bare(Deck).card_ids,
+    "deck_repr": lambda: repr(_bare(Deck)),
+    "deck_pickle": lambda: pickle.dumps(_bare(Deck)),
+    "range_combos": lambda: _bare(Range).combos(),
+    "range_valid_combos": lambda: _bare(Range).valid_combos(0),
+    "range_total_weight": lambda: _bare(Range).total_weight(),
+    "range_size": lambda: _bare(Range).size(),
+    "range_empty": lambda: _bare(Range).empty(),
+    "range_union_left": lambda: _bare(Range).union(Range()),
+    "range_union_right": lambda: Range() | _bare(Range),
+    "range_difference_right": lambda: Range() - _bare(Range),
+    "range_pickle": lambda: pickle.dumps(_bare(Range)),
+}
+
+
+@pytest.mark.parametrize("call", BARE.values(), ids=BARE.keys())
+def test_objects_that_skipped_init_refuse_instead_of_crashing(call):
+    with pytest.raises(ValueError, match="must not be NULL$"):
+        call()
+
+
+def test_pickle_still_builds_through_new():
+    deck = Deck()
+    deck.shuffle(3)
+    assert pickle.loads(pickle.dumps(deck)).cards == deck.cards
+    assert pickle.loads(pickle.dumps(Range.from_string("AKs:0.5"))).total_weight() == 2.0
