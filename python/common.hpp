@@ -6,6 +6,8 @@
 #include <pybind11/stl.h>
 
 #include <cstdint>
+#include <cstring>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -20,6 +22,16 @@ namespace kelbo_py {
 [[noreturn]] void raise_status_message(int status, const char* message);
 [[noreturn]] void raise_value_error(const char* text);
 [[noreturn]] void raise_runtime_error(const char* text);
+
+// Storage for the wrappers that own a C ABI handle, zero-filled. pybind11 hands a
+// method the raw, never-constructed storage of an instance made by __new__
+// without __init__ (Deck.__new__(Deck), or a crafted pickle): zero-filled, that
+// storage holds a NULL handle, which every C ABI call refuses, not a wild pointer.
+inline void* zeroed_storage(std::size_t size) {
+  void* storage = ::operator new(size);
+  std::memset(storage, 0, size);
+  return storage;
+}
 
 // Calls raise_status on a non-zero status.
 inline void check(int status) {

@@ -17,6 +17,9 @@ class PyDeck {
   PyDeck& operator=(PyDeck&&) = delete;
   ~PyDeck() { kelbo_deck_destroy(handle_); }
 
+  static void* operator new(std::size_t size) { return zeroed_storage(size); }
+  static void operator delete(void* storage) noexcept { ::operator delete(storage); }
+
   kelbo_deck* get() const noexcept { return handle_; }
 
  private:

@@ -1,15 +1,31 @@
+#include <cstring>
 #include <new>
 #include <stdexcept>
 
 #include "common.hpp"
 
 namespace kelbo_py {
+namespace {
+
+// Sets a Python exception with a message from the C ABI or the core. Messages
+// may echo the caller's input bytes, which need not be UTF-8 (a bytes range
+// text, say): such bytes become \xNN escapes, so the exception keeps its type
+// and its text instead of turning into a decoding error.
+void set_error(PyObject* type, const char* message) {
+  const char* text = message != nullptr ? message : "";
+  PyObject* value = PyUnicode_DecodeUTF8(text, static_cast<Py_ssize_t>(std::strlen(text)), "backslashreplace");
+  if (value == nullptr) return;  // out of memory: that error is already set
+  PyErr_SetObject(type, value);
+  Py_DECREF(value);
+}
+
+}  // namespace
 
 void raise_status_message(int status, const char* message) {
   // Indexed by status + 3 for the codes -3..-1.
   static PyObject* const* const kTypes[] = {&PyExc_MemoryError, &PyExc_IndexError, &PyExc_ValueError};
   PyObject* type = (status >= -3 && status <= -1) ? *kTypes[status + 3] : PyExc_RuntimeError;
-  PyErr_SetString(type, message != nullptr ? message : "");
+  set_error(type, message);
   throw py::error_already_set();
 }
 
@@ -18,7 +34,7 @@ void raise_status(int status) { raise_status_message(status, kelbo_last_error_me
 void raise_value_error(const char* text) { raise_status_message(KELBO_EINVAL, text); }
 
 void raise_runtime_error(const char* text) {
-  PyErr_SetString(PyExc_RuntimeError, text != nullptr ? text : "");
+  set_error(PyExc_RuntimeError, text);
   throw py::error_already_set();
 }
 
@@ -33,11 +49,11 @@ PYBIND11_MODULE(_kelbo, m) {
     try {
       if (p) std::rethrow_exception(p);
     } catch (const std::invalid_argument& e) {
-      PyErr_SetString(PyExc_ValueError, e.what());
+      set_error(PyExc_ValueError, e.what());
     } catch (const std::out_of_range& e) {
-      PyErr_SetString(PyExc_IndexError, e.what());
+      set_error(PyExc_IndexError, e.what());
     } catch (const std::bad_alloc& e) {
-      PyErr_SetString(PyExc_MemoryError, e.what());
+      set_error(PyExc_MemoryError, e.what());
     }
   });
 

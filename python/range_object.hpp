@@ -32,6 +32,9 @@ struct PyRange {
   PyRange& operator=(const PyRange&) = delete;
   PyRange& operator=(PyRange&&) = delete;
   ~PyRange() { kelbo_range_destroy(handle); }
+
+  static void* operator new(std::size_t size) { return zeroed_storage(size); }
+  static void operator delete(void* storage) noexcept { ::operator delete(storage); }
 };
 
 }  // namespace kelbo_py

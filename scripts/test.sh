@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
 # Sets up everything on a fresh machine and runs every test: the C++ suite
-# through ctest and the Python suite through pytest.
+# through ctest, the Python suite through pytest, the C++ suite again under
+# AddressSanitizer (with LeakSanitizer) and UndefinedBehaviorSanitizer without
+# the long Exhaustive* cases, and a short run of every libFuzzer target.
 #
-#   KELBO_SANITIZE=1   also build and run the C++ tests under ASan+UBSan
-#   KELBO_PYTHON=...   interpreter to build the extension for (default: 3.13 when present)
+#   KELBO_SANITIZE=0     skip the sanitizer build and run
+#   KELBO_FUZZ_SMOKE=0   skip the fuzz smoke run (it is skipped anyway without clang++)
+#   KELBO_PYTHON=...     interpreter to build the extension for (default: 3.13 when present)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
@@ -18,6 +21,11 @@ done
 if [ ${#need[@]} -gt 0 ]; then
   as_root apt-get update -qq
   DEBIAN_FRONTEND=noninteractive as_root apt-get install -y -qq "${need[@]}"
+fi
+# clang brings libFuzzer for the fuzz smoke run; without it that run is skipped.
+if [ "${KELBO_FUZZ_SMOKE:-1}" != "0" ] && ! command -v clang++ >/dev/null 2>&1; then
+  { as_root apt-get update -qq && DEBIAN_FRONTEND=noninteractive as_root apt-get install -y -qq clang; } ||
+    echo "== clang could not be installed; the fuzz smoke run will be skipped"
 fi
 
 # Python: prefer CPython 3.13, fall back to any python3 >= 3.11.
@@ -47,17 +55,49 @@ cmake="$venv/bin/cmake"
 jobs=$(nproc 2>/dev/null || echo 2)
 run_cpp() {
   local dir=$1; shift
+  local exclude=$1; shift
   echo "== C++ tests ($dir)"
   "$cmake" -S . -B "$dir" -G Ninja -DCMAKE_MAKE_PROGRAM="$venv/bin/ninja" \
     -DKELBO_BUILD_TESTS=ON -DKELBO_BUILD_PYTHON=OFF -DKELBO_WERROR=ON "$@" >/dev/null
   "$cmake" --build "$dir" -j "$jobs"
-  "$venv/bin/ctest" --test-dir "$dir" --output-on-failure -j "$jobs"
+  "$venv/bin/ctest" --test-dir "$dir" --output-on-failure -j "$jobs" ${exclude:+-E "$exclude"}
 }
-run_cpp build/tests
-if [ "${KELBO_SANITIZE:-0}" = "1" ]; then
-  run_cpp build/sanitize -DKELBO_SANITIZE=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo
-fi
+run_cpp build/tests ""
 
 echo "== Python tests"
-cd "$root/tests/python"
-"$venv/bin/python" -m pytest -q "$root/tests/python"
+(cd "$root/tests/python" && "$venv/bin/python" -m pytest -q "$root/tests/python")
+
+if [ "${KELBO_SANITIZE:-1}" != "0" ]; then
+  # Leak checking is part of the address sanitizer on Linux; asked for explicitly all the same.
+  ASAN_OPTIONS="detect_leaks=1${ASAN_OPTIONS:+:$ASAN_OPTIONS}" UBSAN_OPTIONS="print_stacktrace=1" \
+    run_cpp build/sanitize '^Exhaustive' -DKELBO_SANITIZE=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo
+fi
+
+# A few seconds of every libFuzzer target (range texts, card text, the C ABI
+# entry points that take arrays and counts); the long campaigns are run by hand.
+if [ "${KELBO_FUZZ_SMOKE:-1}" != "0" ]; then
+  if command -v clang++ >/dev/null 2>&1; then
+    echo "== Fuzz smoke run"
+    "$cmake" -S . -B build/fuzz -G Ninja -DCMAKE_MAKE_PROGRAM="$venv/bin/ninja" -DCMAKE_CXX_COMPILER=clang++ \
+      -DKELBO_FUZZ=ON -DKELBO_BUILD_PYTHON=OFF -DKELBO_WERROR=ON >/dev/null
+    "$cmake" --build build/fuzz -j "$jobs" --target kelbo_fuzzers
+    mkdir -p build/fuzz/artifacts
+    for target in build/fuzz/fuzz/fuzz_*; do
+      [ -f "$target" ] && [ -x "$target" ] || continue
+      name=$(basename "$target")
+      dict=()
+      case $name in fuzz_holdem_range | fuzz_plo_range) dict=(-dict=fuzz/range.dict) ;; esac
+      log=build/fuzz/artifacts/$name.log
+      if "$target" "${dict[@]}" -seed=1 -runs=20000 -max_total_time=8 -max_len=256 -timeout=30 \
+          -artifact_prefix=build/fuzz/artifacts/ >"$log" 2>&1; then
+        echo "-- $name: $(grep -E '^Done' "$log")"
+      else
+        tail -n 40 "$log"
+        echo "fuzz smoke run of $name failed; reproducer in build/fuzz/artifacts/" >&2
+        exit 1
+      fi
+    done
+  else
+    echo "== Fuzz smoke run skipped: clang++ not available"
+  fi
+fi
