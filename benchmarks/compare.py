@@ -145,6 +145,16 @@ def _kelbo_equity(hands: list[str], board: str, opts: SimulationOptions, game=Ga
     return kelbo.calculate_equity(hands, board or None, opts, game=game)
 
 
+def pokerkit_scaled(case: str, label: str, hands: list[str], hole_count: int, hand_type: object, trials: int,
+                    samples: int, kelbo_seconds: float) -> None:
+    """Times pokerkit's Monte Carlo on `samples` boards and scales the time to `trials`."""
+    ranges = tuple(pokerkit.parse_range(h) for h in hands)
+    t = median_time(
+        lambda: pokerkit.calculate_equities(ranges, (), hole_count, 5, pokerkit.Deck.STANDARD, (hand_type,),
+                                            sample_count=samples), 1)
+    record(case, label, t * trials / samples, kelbo_seconds, f"measured {samples:,} samples")
+
+
 def case_equity(quick: bool) -> None:
     # Heads-up preflop exact.
     case = "HU preflop exact (AhAs v KdKc)"
@@ -159,11 +169,7 @@ def case_equity(quick: bool) -> None:
         record(case, "eval7 (MC, same trial count)", t, k)
     if pokerkit is not None:
         samples = 2_000 if quick else 10_000
-        ranges = (pokerkit.parse_range("AhAs"), pokerkit.parse_range("KdKc"))
-        t = median_time(
-            lambda: pokerkit.calculate_equities(ranges, (), 2, 5, pokerkit.Deck.STANDARD,
-                                                (pokerkit.StandardHighHand,), sample_count=samples), 1)
-        record(case, "pokerkit (MC, scaled)", t * 1_712_304 / samples, k, f"measured {samples:,} samples")
+        pokerkit_scaled(case, "pokerkit (MC, scaled)", ["AhAs", "KdKc"], 2, pokerkit.StandardHighHand, 1_712_304, samples, k)
 
     # Heads-up Monte Carlo.
     trials = 1_000_000
@@ -177,11 +183,7 @@ def case_equity(quick: bool) -> None:
         record(case, "eval7", t, k)
     if pokerkit is not None:
         samples = 2_000 if quick else 10_000
-        ranges = (pokerkit.parse_range("AhAs"), pokerkit.parse_range("KdKc"))
-        t = median_time(
-            lambda: pokerkit.calculate_equities(ranges, (), 2, 5, pokerkit.Deck.STANDARD,
-                                                (pokerkit.StandardHighHand,), sample_count=samples), 1)
-        record(case, "pokerkit (scaled)", t * trials / samples, k, f"measured {samples:,} samples")
+        pokerkit_scaled(case, "pokerkit (scaled)", ["AhAs", "KdKc"], 2, pokerkit.StandardHighHand, trials, samples, k)
 
     # Flop exact, and the river cross-check against eval7's exact routine.
     case = "HU flop exact (AhAs v KdKc, 2c7d9h)"
@@ -215,11 +217,7 @@ def case_equity(quick: bool) -> None:
     record(case, "kelbo", k, k, f"{trials / k / 1e6:.0f} M trials/s")
     if pokerkit is not None:
         samples = 1_000 if quick else 5_000
-        ranges = tuple(pokerkit.parse_range(h) for h in hands3)
-        t = median_time(
-            lambda: pokerkit.calculate_equities(ranges, (), 2, 5, pokerkit.Deck.STANDARD,
-                                                (pokerkit.StandardHighHand,), sample_count=samples), 1)
-        record(case, "pokerkit (scaled)", t * trials / samples, k, f"measured {samples:,} samples")
+        pokerkit_scaled(case, "pokerkit (scaled)", hands3, 2, pokerkit.StandardHighHand, trials, samples, k)
 
     # PLO heads-up.
     trials = 200_000
@@ -229,11 +227,7 @@ def case_equity(quick: bool) -> None:
     record(case, "kelbo", k, k, f"{trials / k / 1e6:.1f} M trials/s")
     if pokerkit is not None:
         samples = 500 if quick else 2_000
-        ranges = tuple(pokerkit.parse_range(h) for h in plo)
-        t = median_time(
-            lambda: pokerkit.calculate_equities(ranges, (), 4, 5, pokerkit.Deck.STANDARD,
-                                                (pokerkit.OmahaHoldemHand,), sample_count=samples), 1)
-        record(case, "pokerkit (scaled)", t * trials / samples, k, f"measured {samples:,} samples")
+        pokerkit_scaled(case, "pokerkit (scaled)", plo, 4, pokerkit.OmahaHoldemHand, trials, samples, k)
 
 
 def case_range_equity(quick: bool) -> None:
