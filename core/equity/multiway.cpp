@@ -165,7 +165,7 @@ class PloTrial {
     const std::uint64_t three = (board_sum_ + drawn_sum + (0x5555ULL << kSuitCounterShift)) & kFlushBits;
     if (three != 0) {
       const int suit = (std::countr_zero(three) - kSuitCounterShift - 3) >> 2;
-      const std::uint32_t board_ranks = suit_ranks_of(board_ | drawn, suit);
+      const std::uint32_t board_ranks = suit_ranks(board_ | drawn, suit);
       for (std::size_t i = 0; i < hands_.size(); ++i) {
         const std::uint32_t hole_ranks = hands_[i].suit_ranks(suit);
         if (std::popcount(hole_ranks) >= 2) out[i] = std::max(out[i], plo_flush_score(hole_ranks, board_ranks));

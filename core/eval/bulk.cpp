@@ -4,6 +4,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "cards/rank_bits.hpp"
 #include "kelbo/kelbo.hpp"
 #include "parallel/runner.hpp"
 
@@ -13,7 +14,7 @@ namespace {
 // Below this many hands per worker a thread costs more than it saves.
 constexpr std::size_t kMinPerWorker = std::size_t{1} << 16;
 
-int card_count(CardMask mask) noexcept { return std::popcount(mask & kFullDeckMask); }
+using internal::card_count;
 
 [[noreturn]] void fail_at(const char* what, std::size_t index) {
   throw std::runtime_error(std::string(what) + " (index " + std::to_string(index) + ")");
