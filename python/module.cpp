@@ -24,7 +24,9 @@ void set_error(PyObject* type, const char* message) {
 void raise_status_message(int status, const char* message) {
   // Indexed by status + 3 for the codes -3..-1.
   static PyObject* const* const kTypes[] = {&PyExc_MemoryError, &PyExc_IndexError, &PyExc_ValueError};
-  PyObject* type = (status >= -3 && status <= -1) ? *kTypes[status + 3] : PyExc_RuntimeError;
+  PyObject* type = (status >= -3 && status <= -1) ? *kTypes[status + 3]
+                   : status == KELBO_ECANCELLED       ? PyExc_KeyboardInterrupt
+                                                      : PyExc_RuntimeError;
   set_error(type, message);
   throw py::error_already_set();
 }

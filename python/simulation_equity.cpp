@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "interrupt.hpp"
 #include "simulation_options.hpp"
 #include "simulation_parts.hpp"
 
@@ -25,7 +26,7 @@ struct PyEquityResult {
 
 // The options arrive by value: they are read after the interpreter lock is released.
 PyEquityResult calculate_equity(const std::vector<std::uint64_t>& hole_masks, std::uint64_t board_mask,
-                                PySimulationOptions options, PyGameType game) {
+                                PySimulationOptions options, PyGameType game, py::object progress) {
   // More masks than an int32 can count are refused by the core's player limit anyway.
   const auto n = static_cast<std::int32_t>(std::min<std::size_t>(hole_masks.size(), INT32_MAX));
   std::vector<double> winrate;
@@ -34,6 +35,7 @@ PyEquityResult calculate_equity(const std::vector<std::uint64_t>& hole_masks, st
   kelbo_equity_summary_t summary{};
   int status = KELBO_OK;
   std::string message;
+  Interruptible watch(std::move(progress));
   {
     py::gil_scoped_release release;
     const kelbo_sim_options_t c_options = to_c_options(options);
@@ -45,6 +47,7 @@ PyEquityResult calculate_equity(const std::vector<std::uint64_t>& hole_masks, st
     // Read on this thread before another call can replace it.
     if (status != KELBO_OK) message = kelbo_last_error_message();
   }
+  watch.finish();
   if (status != KELBO_OK) raise_status_message(status, message.c_str());
 
   PyEquityResult result;
@@ -84,7 +87,7 @@ void register_equity_results(py::module_& sim) {
 
 void register_calculate_equity(py::module_& sim) {
   sim.def("calculate_equity", &calculate_equity, py::arg("hole_masks"), py::arg("board_mask"), py::arg("options"),
-          py::kw_only(), py::arg("game") = PyGameType::Holdem);
+          py::kw_only(), py::arg("game") = PyGameType::Holdem, py::arg("progress") = py::none());
 }
 
 }  // namespace kelbo_py

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "interrupt.hpp"
 #include "range_object.hpp"
 #include "simulation_options.hpp"
 #include "simulation_parts.hpp"
@@ -78,7 +79,8 @@ int compute(const PyRange& hero, const PyRange& villain, std::uint64_t board_mas
 }
 
 PyRangeEquityResult calculate_range_equity(const PyRange& hero, const PyRange& villain, std::uint64_t board_mask,
-                                           const PySimulationOptions& options, PyRangeEquityMode mode) {
+                                           const PySimulationOptions& options, PyRangeEquityMode mode,
+                                           py::object progress) {
   if (hero.game != villain.game) {
     const std::string text = std::string("calculate_range_equity: hero range is ") + game_name(hero.game) +
                              " but villain range is " + game_name(villain.game) + "; both ranges must be the same game";
@@ -87,10 +89,12 @@ PyRangeEquityResult calculate_range_equity(const PyRange& hero, const PyRange& v
   PyRangeEquityResult result;
   std::string message;
   int status = KELBO_OK;
+  Interruptible watch(std::move(progress));
   {
     py::gil_scoped_release release;
     status = compute(hero, villain, board_mask, to_c_options(options), mode, result, message);
   }
+  watch.finish();
   if (status != KELBO_OK) raise_status_message(status, message.c_str());
   return result;
 }
@@ -145,7 +149,8 @@ void register_range_equity_results(py::module_& sim) {
 
 void register_calculate_range_equity(py::module_& sim) {
   sim.def("calculate_range_equity", &calculate_range_equity, py::arg("hero_range"), py::arg("villain_range"),
-          py::arg("board_mask"), py::arg("options"), py::arg("mode") = PyRangeEquityMode::PerCombo);
+          py::arg("board_mask"), py::arg("options"), py::arg("mode") = PyRangeEquityMode::PerCombo,
+          py::kw_only(), py::arg("progress") = py::none());
 }
 
 }  // namespace kelbo_py

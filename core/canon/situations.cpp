@@ -12,6 +12,7 @@
 #include "canon/hero_symmetry.hpp"
 #include "canon/suit_sort.hpp"
 #include "canon/zeroed_slots.hpp"
+#include "parallel/control.hpp"
 #include "parallel/runner.hpp"
 
 namespace kelbo {
@@ -172,6 +173,8 @@ std::vector<std::pair<CardMask, CardMask>> generate_canonical_situations(std::in
     std::array<CardMask, 50> remaining{};
     std::array<bool, 52 * 52> class_seen{};
     for (std::size_t p = begin; p < end; ++p) {
+      internal::poll_stop();
+      internal::add_done(1);
       const HeroPair pair = heroes[p];
       const CardMask hero = CardMask{1} << pair.low | CardMask{1} << pair.high;
       if (!internal::first_of_class(hero, class_seen)) continue;
@@ -181,7 +184,13 @@ std::vector<std::pair<CardMask, CardMask>> generate_canonical_situations(std::in
         if (id != pair.low && id != pair.high) remaining[n++] = CardMask{1} << id;
       }
       for (std::size_t i = 0; i < selection.size(); ++i) selection[i] = static_cast<int>(i);
+      std::uint32_t until_check = 0;
       do {
+        // A river hero runs through 2 million boards: check now and then on the way.
+        if (++until_check == 8192) {
+          until_check = 0;
+          internal::poll_stop();
+        }
         CardMask board = 0;
         for (const int i : selection) board |= remaining[static_cast<std::size_t>(i)];
         if (symmetries.met_earlier(board)) continue;
@@ -191,6 +200,7 @@ std::vector<std::pair<CardMask, CardMask>> generate_canonical_situations(std::in
     }
   };
 
+  internal::add_work(heroes.size());
   // Worker j takes heroes [j * n / W, (j + 1) * n / W), rounded so that the
   // first n mod W workers take one more, and fills set j.
   internal::run_chunks_parallel(workers, static_cast<std::int32_t>(workers), [&](std::uint64_t chunk) {

@@ -1,5 +1,6 @@
 #include <algorithm>
 
+#include "parallel/control.hpp"
 #include "parallel/runner.hpp"
 #include "range_equity/board_engine.hpp"
 
@@ -80,6 +81,7 @@ PairTotals accumulate_pairs(const EvalCache& cache, std::span<const CachedCombo>
     // do not fight over the cache lines of adjacent slots.
     EquitySum aggregate;
     for (std::size_t i = begin; i < end; ++i) {
+      poll_stop();
       const CachedCombo& hc = hero[i];
       const std::uint32_t* hero_row = cache.row(hc.row);
       EquitySum hero_sum;
@@ -115,11 +117,7 @@ PairTotals accumulate_pairs(const EvalCache& cache, std::span<const CachedCombo>
   };
 
   const std::int32_t workers = choose_workers(threads, std::uint64_t{h} * v * cache.boards, kParallelPairWork, rows);
-  if (workers > 1) {
-    run_chunks_parallel(rows, workers, run_row);
-  } else {
-    for (std::size_t r = 0; r < rows; ++r) run_row(r);
-  }
+  run_chunks_parallel(rows, workers, run_row);
 
   for (std::size_t r = 0; r < rows; ++r) {
     const EquitySum* villain_sums = row_villain.data() + r * v;

@@ -19,6 +19,8 @@
 #include <utility>
 #include <vector>
 
+#include "kelbo/control.hpp"
+
 namespace kelbo {
 
 // ===========================================================================

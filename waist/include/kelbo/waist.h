@@ -32,6 +32,7 @@ extern "C" {
 #define KELBO_ERANGE (-2)    /* out of range */
 #define KELBO_ENOMEM (-3)    /* out of memory */
 #define KELBO_EFAILED (-4)   /* any other failure */
+#define KELBO_ECANCELLED (-5) /* stopped through a kelbo_control (see below) */
 
 #define KELBO_GAME_HOLDEM 0
 #define KELBO_GAME_PLO 1
@@ -41,6 +42,36 @@ int kelbo_version(int* major, int* minor, int* patch);
 const char* kelbo_version_string(void);
 const char* kelbo_last_error_message(void);
 void kelbo_clear_last_error(void);
+
+/* ---- Cancellation and progress ----------------------------------------- */
+
+/* A control lets a caller stop long work and watch it. Attached to a thread
+ * (kelbo_control_attach), it is seen by every function that thread calls, and
+ * by the worker threads they start: player and range equity, bulk evaluation
+ * and canonical situation lists check it between pieces of at most a few
+ * milliseconds of work. Once the control is cancelled, such a call stops all
+ * its workers, frees what it made and fails with KELBO_ECANCELLED (last error
+ * "cancelled"). A call that ends before noticing the flag returns its full,
+ * normal result. With no control attached nothing changes.
+ *
+ * kelbo_control_cancel and kelbo_control_progress may be called from any
+ * thread. The progress callback runs on the attached thread only, at most
+ * once per interval_ms while work runs, with the work done and the work known
+ * so far (in units of the running engine: chunks, rows, heroes); a nonzero
+ * return cancels. Destroying a control while it is attached to a thread, or
+ * destroying it twice, is undefined behaviour. */
+typedef struct kelbo_control kelbo_control;
+typedef int (*kelbo_progress_fn)(void* user, uint64_t done, uint64_t total);
+
+int kelbo_control_create(kelbo_control** out_control);
+void kelbo_control_destroy(kelbo_control* control);
+int kelbo_control_cancel(kelbo_control* control);
+int kelbo_control_is_cancelled(const kelbo_control* control, int* out_cancelled);
+int kelbo_control_progress(const kelbo_control* control, uint64_t* out_done, uint64_t* out_total);
+int kelbo_control_set_progress(kelbo_control* control, kelbo_progress_fn callback, void* user, int interval_ms);
+/* Attaches `control` to the calling thread, replacing any attached before;
+ * NULL detaches. */
+int kelbo_control_attach(kelbo_control* control);
 
 /* ---- Cards and masks ---------------------------------------------------- */
 
