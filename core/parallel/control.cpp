@@ -10,6 +10,8 @@ ThreadBinding& thread_binding() noexcept {
 }  // namespace internal
 
 void RunControl::poll(bool binding_thread) {
+  // Once cancelled, the callback has had its last turn.
+  if (cancelled()) throw Cancelled();
   if (binding_thread && callback_ != nullptr) {
     const auto now = std::chrono::steady_clock::now();
     if (now - last_call_ >= interval_) {
