@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -54,11 +55,15 @@ int read_entries(const kelbo_range_equity* handle, EntryReader read, std::vector
 
 // The whole C ABI sequence; runs without the interpreter lock. On failure the
 // last-error text is copied into `message` on this thread.
-int compute(const PyRange& hero, const PyRange& villain, std::uint64_t board_mask, const kelbo_sim_options_t& options,
-            PyRangeEquityMode mode, PyRangeEquityResult& out, std::string& message) {
+// A dead mask of std::nullopt calls the original entry point, any value the one with dead cards.
+int compute(const PyRange& hero, const PyRange& villain, std::uint64_t board_mask, std::optional<std::uint64_t> dead,
+            const kelbo_sim_options_t& options, PyRangeEquityMode mode, PyRangeEquityResult& out,
+            std::string& message) {
   kelbo_range_equity* raw = nullptr;
-  int status = kelbo_calculate_range_equity(hero.handle, villain.handle, board_mask, &options,
-                                            static_cast<int32_t>(mode), &raw);
+  int status = dead ? kelbo_calculate_range_equity_v2(hero.handle, villain.handle, board_mask, *dead, &options,
+                                                      static_cast<int32_t>(mode), &raw)
+                    : kelbo_calculate_range_equity(hero.handle, villain.handle, board_mask, &options,
+                                                   static_cast<int32_t>(mode), &raw);
   const ResultHandle handle(raw);  // destroyed on every path out of here
   if (status == KELBO_OK) {
     kelbo_range_equity_summary_t summary{};
@@ -79,8 +84,9 @@ int compute(const PyRange& hero, const PyRange& villain, std::uint64_t board_mas
 
 const char* game_name(PyGameType game) { return game == PyGameType::Plo ? "PLO" : "Hold'em"; }
 
-PyRangeEquityResult calculate_range_equity(const PyRange& hero, const PyRange& villain, std::uint64_t board_mask,
-                                           const PySimulationOptions& options, PyRangeEquityMode mode) {
+PyRangeEquityResult range_equity(const PyRange& hero, const PyRange& villain, std::uint64_t board_mask,
+                                 std::optional<std::uint64_t> dead, const PySimulationOptions& options,
+                                 PyRangeEquityMode mode) {
   if (hero.game != villain.game) {
     const std::string text = std::string("calculate_range_equity: hero range is ") + game_name(hero.game) +
                              " but villain range is " + game_name(villain.game) + "; both ranges must be the same game";
@@ -91,10 +97,21 @@ PyRangeEquityResult calculate_range_equity(const PyRange& hero, const PyRange& v
   int status = KELBO_OK;
   {
     py::gil_scoped_release release;
-    status = compute(hero, villain, board_mask, to_c_options(options), mode, result, message);
+    status = compute(hero, villain, board_mask, dead, to_c_options(options), mode, result, message);
   }
   if (status != KELBO_OK) raise_status_message(status, message.c_str());
   return result;
+}
+
+PyRangeEquityResult calculate_range_equity(const PyRange& hero, const PyRange& villain, std::uint64_t board_mask,
+                                           const PySimulationOptions& options, PyRangeEquityMode mode) {
+  return range_equity(hero, villain, board_mask, std::nullopt, options, mode);
+}
+
+PyRangeEquityResult calculate_range_equity_v2(const PyRange& hero, const PyRange& villain, std::uint64_t board_mask,
+                                              const PySimulationOptions& options, PyRangeEquityMode mode,
+                                              std::uint64_t dead_mask) {
+  return range_equity(hero, villain, board_mask, dead_mask, options, mode);
 }
 
 }  // namespace
@@ -148,6 +165,10 @@ void register_range_equity_results(py::module_& sim) {
 void register_calculate_range_equity(py::module_& sim) {
   sim.def("calculate_range_equity", &calculate_range_equity, py::arg("hero_range"), py::arg("villain_range"),
           py::arg("board_mask"), py::arg("options"), py::arg("mode") = PyRangeEquityMode::PerCombo);
+  sim.def("calculate_range_equity_v2", &calculate_range_equity_v2, py::arg("hero_range"), py::arg("villain_range"),
+          py::arg("board_mask"), py::arg("options"), py::arg("mode") = PyRangeEquityMode::PerCombo, py::kw_only(),
+          py::arg("dead_mask") = 0,
+          "calculate_range_equity with cards out of play: dead_mask cards leave the deck and both ranges.");
 }
 
 }  // namespace kelbo_py

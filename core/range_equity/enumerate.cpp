@@ -60,8 +60,9 @@ std::vector<RangeEquityEntry> entries_of(std::span<const CachedCombo> list, cons
 
 void enumerate_range_equity(std::span<const FilteredCombo> hero, std::span<const FilteredCombo> villain,
                             CardMask board, std::int32_t iterations, FastRng& rng, std::int32_t threads,
-                            GameType game, RangeEquityResult& result) {
-  const BoardList list = build_board_list(board, iterations, rng);
+                            GameType game, RangeEquityResult& result, CardMask dead) {
+  dead &= kFullDeckMask;
+  const BoardList list = build_board_list(board, iterations, rng, dead);
   const std::vector<CardMask> distinct = distinct_masks(hero, villain);
 
   // Checked in 64 bits before anything of that size is allocated; the
@@ -78,7 +79,8 @@ void enumerate_range_equity(std::span<const FilteredCombo> hero, std::span<const
   if (list.exact) {
     const int known = std::popcount(board & kFullDeckMask);
     const int cards_per_combo = game == GameType::Plo ? 4 : 2;
-    shared_valid = static_cast<std::int32_t>(count_completions(52 - known - 2 * cards_per_combo, 5 - known));
+    const int out_of_play = known + std::popcount(dead) + 2 * cards_per_combo;  // combos never hold a dead card
+    shared_valid = static_cast<std::int32_t>(count_completions(52 - out_of_play, 5 - known));
   }
   const PairTotals totals = accumulate_pairs(cache, hero_rows, villain_rows, threads, shared_valid);
 

@@ -480,6 +480,16 @@ def _report(message: str, as_json: bool) -> int:
 
 
 def main(argv: Sequence[str] | None = None) -> int:
+    """Run the command line `argv` (default: the process's arguments); returns the exit status.
+
+    >>> main(["range", "AKs, QQ:0.5"])
+    combos: 10
+    total weight: 7
+    text: AKs, QQ:0.5
+    0
+    >>> main(["equity", "AhAs"])
+    2
+    """
     argv = list(sys.argv[1:] if argv is None else argv)
     as_json = "--json" in argv
     try:

@@ -459,6 +459,7 @@ struct PlayerEquity {
   double winrate = 0.0;    // fraction of counted boards won alone
   double equity = 0.0;     // average pot share: 1 for a win, 1/k for a k-way split
   double std_error = 0.0;  // standard error of equity; 0 for exact results
+  double tie = 0.0;        // fraction of counted boards on which the best hand was shared with the player
 };
 
 struct EquityResult {
@@ -477,6 +478,13 @@ struct EquityResult {
 // std::invalid_argument for more than 10 Hold'em or 32 PLO players.
 EquityResult calculate_equity(const std::vector<CardMask>& hole_masks, CardMask board_mask,
                               const SimulationOptions& options, GameType game);
+
+// The same with cards out of play: `dead_mask` cards (folded or seen) are
+// taken out of the deck. A dead card in a hand or on the board throws
+// std::invalid_argument. With no dead card every figure equals the overload
+// above, bit for bit.
+EquityResult calculate_equity(const std::vector<CardMask>& hole_masks, CardMask board_mask,
+                              const SimulationOptions& options, GameType game, CardMask dead_mask);
 
 namespace internal {
 
@@ -519,6 +527,7 @@ struct MultiwayEquity {
   std::vector<double> winrates;
   std::vector<double> equities;
   std::vector<double> std_errors;
+  std::vector<double> ties;  // fraction of counted boards each player split
   double chop_rate = 0.0;
 };
 
@@ -526,7 +535,7 @@ struct MultiwayEquity {
 // every board; split pots are credited by share.
 MultiwayEquity simulate_multiway(std::span<const CardMask> hole_masks, std::uint64_t iterations, CardMask board,
                                  bool plo, std::uint64_t master_seed, std::int32_t threads,
-                                 std::uint64_t& out_trials, bool& out_exact);
+                                 std::uint64_t& out_trials, bool& out_exact, CardMask dead = 0);
 
 }  // namespace internal
 
@@ -655,6 +664,12 @@ struct RangeEquityResult {
 RangeEquityResult calculate_range_equity(const Range& hero, const Range& villain, CardMask board,
                                          const SimulationOptions& options, RangeEquityMode mode);
 
+// The same with cards out of play: `dead` cards leave the deck, and combos
+// holding one leave both ranges. A dead card on the board throws
+// std::invalid_argument. With no dead card the result equals the overload above.
+RangeEquityResult calculate_range_equity(const Range& hero, const Range& villain, CardMask board,
+                                         const SimulationOptions& options, RangeEquityMode mode, CardMask dead);
+
 namespace internal {
 
 // Upper bound of the evaluation cache, in bytes, and the size of one entry.
@@ -679,14 +694,15 @@ struct BoardList {
   std::vector<CardMask> boards;
   bool exact = false;
 };
-BoardList build_board_list(CardMask board, std::int32_t iterations, FastRng& rng);
+// Cards of `dead` are never drawn.
+BoardList build_board_list(CardMask board, std::int32_t iterations, FastRng& rng, CardMask dead = 0);
 
 // The board-list engine over non-empty filtered lists: fills the per-combo
 // entries, the aggregates, trials and exact of `result`. Throws the cache
 // message when the cache would exceed kRangeEquityCacheLimit.
 void enumerate_range_equity(std::span<const FilteredCombo> hero, std::span<const FilteredCombo> villain,
                             CardMask board, std::int32_t iterations, FastRng& rng, std::int32_t threads,
-                            GameType game, RangeEquityResult& result);
+                            GameType game, RangeEquityResult& result, CardMask dead = 0);
 
 // Weighted drawing in constant time by an alias table (Vose's method). Equal
 // weights skip the table and draw an index directly.
@@ -748,13 +764,13 @@ struct SampledEquity {
 template <bool Plo>
 SampledEquity sample_range_equity(std::span<const FilteredCombo> hero, std::span<const FilteredCombo> villain,
                                   CardMask board, std::uint64_t iterations, std::uint64_t master_seed,
-                                  std::int32_t threads);
+                                  std::int32_t threads, CardMask dead = 0);
 extern template SampledEquity sample_range_equity<true>(std::span<const FilteredCombo>,
                                                         std::span<const FilteredCombo>, CardMask, std::uint64_t,
-                                                        std::uint64_t, std::int32_t);
+                                                        std::uint64_t, std::int32_t, CardMask);
 extern template SampledEquity sample_range_equity<false>(std::span<const FilteredCombo>,
                                                          std::span<const FilteredCombo>, CardMask, std::uint64_t,
-                                                         std::uint64_t, std::int32_t);
+                                                         std::uint64_t, std::int32_t, CardMask);
 
 }  // namespace internal
 

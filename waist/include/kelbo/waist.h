@@ -157,6 +157,17 @@ int kelbo_calculate_equity(const uint64_t* hole_masks, int32_t num_players, uint
                            double* out_equity, double* out_std_error, int32_t players_capacity,
                            kelbo_equity_summary_t* out_summary);
 
+/* kelbo_calculate_equity with two additions. dead_mask holds cards out of
+ * play (folded or seen): they are removed from the deck and must not be in a
+ * hand or on the board. out_tie[i] is the fraction of counted boards on which
+ * player i shared the best hand with one or more others (0 for boards the
+ * player won alone or lost). out_tie may be NULL like the other arrays. With
+ * dead_mask 0 every figure equals that of kelbo_calculate_equity. */
+int kelbo_calculate_equity_v2(const uint64_t* hole_masks, int32_t num_players, uint64_t board_mask,
+                              uint64_t dead_mask, const kelbo_sim_options_t* options, int32_t game,
+                              double* out_winrate, double* out_tie, double* out_equity, double* out_std_error,
+                              int32_t players_capacity, kelbo_equity_summary_t* out_summary);
+
 /* ---- Ranges ------------------------------------------------------------- */
 
 /* A weighted set of starting hands of one game, never changed after creation.
@@ -214,6 +225,13 @@ typedef struct kelbo_range_equity_summary_t {
 int kelbo_calculate_range_equity(const kelbo_range* hero_range, const kelbo_range* villain_range,
                                  uint64_t board_mask, const kelbo_sim_options_t* options, int32_t mode,
                                  kelbo_range_equity** out_result);
+/* kelbo_calculate_range_equity with cards out of play: the dead_mask cards are
+ * removed from the deck, and combos holding one of them are left out of both
+ * ranges. A dead card on the board is an error. With dead_mask 0 the result
+ * equals that of kelbo_calculate_range_equity. */
+int kelbo_calculate_range_equity_v2(const kelbo_range* hero_range, const kelbo_range* villain_range,
+                                    uint64_t board_mask, uint64_t dead_mask, const kelbo_sim_options_t* options,
+                                    int32_t mode, kelbo_range_equity** out_result);
 int kelbo_range_equity_summary(const kelbo_range_equity* result, kelbo_range_equity_summary_t* out_summary);
 /* Entries as parallel arrays (mask, equity, weight) under the out_total
  * convention; any of the arrays may be NULL. Empty in AggregateOnly mode. */
