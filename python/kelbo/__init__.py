@@ -112,13 +112,7 @@ def calculate_equity(
     """
     masks = [to_mask(h) for h in hands]
     board_mask = to_mask(board)
-    dead_mask = to_mask(dead)
-    if hasattr(simulation, "calculate_equity_v2"):
-        raw = simulation.calculate_equity_v2(masks, board_mask, _options(options), game=_game(game), dead_mask=dead_mask)
-    elif dead_mask:
-        raise NotImplementedError("dead cards need a newer _kelbo")
-    else:
-        raw = simulation.calculate_equity(masks, board_mask, _options(options), game=_game(game))
+    raw = simulation.calculate_equity_v2(masks, board_mask, _options(options), game=_game(game), dead_mask=to_mask(dead))
     return _equity_result(raw, masks, board_mask)
 
 
@@ -174,12 +168,7 @@ def calculate_range_equity(
     """
     game = _game(game)
     args = (parse_range(hero, game).raw, parse_range(villain, game).raw, to_mask(board), _options(options), mode)
-    dead_mask = to_mask(dead)
-    if hasattr(simulation, "calculate_range_equity_v2"):
-        return _range_result(simulation.calculate_range_equity_v2(*args, dead_mask=dead_mask))
-    if dead_mask:
-        raise NotImplementedError("dead cards need a newer _kelbo")
-    return _range_result(simulation.calculate_range_equity(*args))
+    return _range_result(simulation.calculate_range_equity_v2(*args, dead_mask=to_mask(dead)))
 
 
 def canonicalize_hero_and_board(hero: CardsLike, board: CardsLike) -> tuple[list[Card], list[Card]]:

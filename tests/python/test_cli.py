@@ -201,7 +201,7 @@ def test_module_entry_point_runs():
         (["AhKh", "random"], "range"),
         (["QQ+", "22+"], "range"),
         (["AhKh", "QsQd"], "hands"),
-        (["AhKh", "QsQd", "7c7d"], "hands"),
+        (["AhKh", "QsQd", "7c6c"], "hands"),
     ],
 )
 def test_equity_routes_each_pairing_to_its_engine(capsys, players, engine):

@@ -225,7 +225,7 @@ def test_range_text_reads_back_for_random_ranges():
         (kelbo.calculate_equity(["AhAs", "KdKc"], "2c 7d 9h Ts 3c"),
          "<EquityResult on Ts9h7d3c2c: AsAh 100.00%, KdKc 0.00% (exact, 1 board)>"),
         (kelbo.calculate_equity(["AhAs", "KdKc"], "2c 7d 9h Ts 3c").players[1],
-         "<PlayerEquity KdKc: win=0.00% equity=0.00%>"),
+         "<PlayerEquity KdKc: win=0.00% tie=0.00% equity=0.00%>"),
         (kelbo.calculate_range_equity("AA", "KK", "2c 7d 9h Ts 3c").hero[0],
          "<RangeEquityEntry AdAc: equity=100.00% weight=1>"),
         (kelbo.calculate_range_equity("AA", "KK", "2c 7d 9h Ts 3c"),

@@ -61,7 +61,7 @@ def test_exact_win_tie_equity_match_brute_force(hands, board, dead, game):
 
 def test_tie_is_the_chance_of_a_split_not_the_split_share():
     result = kelbo.calculate_equity(["AhKh", "AdKd", "Ac7c"], "Qs Js 2c 3d")
-    assert result.players[0].tie == pytest.approx(41 / 44)
+    assert result.players[0].tie == pytest.approx(39 / 42)  # 92.9 %
     assert result.players[0].equity - result.players[0].win < result.players[0].tie
 
 
