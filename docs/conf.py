@@ -45,6 +45,7 @@ intersphinx_mapping = {
 intersphinx_timeout = 1
 
 # API reference.
+python_use_unqualified_type_names = True
 autodoc_member_order = "bysource"
 autodoc_typehints = "signature"
 autodoc_typehints_format = "short"

@@ -13,7 +13,9 @@ site is built, so the pages cannot drift from the library:
     Hold'em the starting-hand classes) come from parsing the notation.
 
 ``.. kelbo-extension-api::``
-    One section per submodule of ``_kelbo`` with its automodule entry.
+    One section per submodule of ``_kelbo``. Signatures, overloads and types
+    come from the type stubs (``python/_kelbo-stubs``), docstrings from the
+    compiled module; a name the stubs lack yet is documented by introspection.
 
 ``.. kelbo-package-api::``
     The reference of the ``kelbo`` package, generated from ``kelbo.__all__``:
@@ -26,12 +28,15 @@ resolved to the place where the object is documented.
 
 from __future__ import annotations
 
+import ast
+import copy
 import importlib
 import inspect
 import io
 import re
 import shlex
 from contextlib import redirect_stderr, redirect_stdout
+from pathlib import Path
 from typing import Any
 
 from docutils import nodes
@@ -194,21 +199,144 @@ class PackageApi(SphinxDirective):
 
 # Submodules in the order a reader meets them; any other submodule follows alphabetically.
 SUBMODULE_ORDER = ["card", "utils", "deck", "eval", "range", "simulation", "canonicalize"]
+STUBS = Path(__file__).resolve().parents[2] / "python" / "_kelbo-stubs"
+
+
+def _runtime_doc(obj: Any, name: str) -> list[str]:
+    """A compiled object's docstring without the signature lines pybind11 puts first."""
+    doc = inspect.cleandoc(getattr(obj, "__doc__", None) or "")
+    if type(obj).__doc__ == doc or (inspect.isclass(obj) and doc.startswith("Members:")):
+        return []
+    lines = doc.splitlines()
+    if lines and lines[0].startswith(f"{name}("):
+        lines = lines[1:]
+        if lines and lines[0].strip() == "Overloaded function.":
+            return []  # the rest repeats the signatures, which the stubs give with their types
+    return lines
+
+
+def _params(node: ast.FunctionDef, method: bool) -> str:
+    """The parameter list and return annotation of a stub function; a method loses self."""
+    args = copy.deepcopy(node.args)
+    if method:
+        for group in (args.posonlyargs, args.args):
+            if group and group[0].arg in ("self", "cls"):
+                group.pop(0)
+                break
+    return f"({ast.unparse(args)})" + (f" -> {ast.unparse(node.returns)}" if node.returns is not None else "")
+
+
+def _decorators(node: ast.FunctionDef) -> set[str]:
+    return {ast.unparse(d) for d in node.decorator_list}
+
+
+def _signature_block(directive: str, name: str, overloads: list[ast.FunctionDef], method: bool,
+                     indent: str) -> list[str]:
+    head = f"{indent}.. py:{directive}:: "
+    lines = [head + name + _params(overloads[0], method)]
+    lines += [" " * len(head) + name + _params(o, method) for o in overloads[1:]]
+    if "staticmethod" in _decorators(overloads[0]):
+        lines.append(f"{indent}   :staticmethod:")
+    return lines
+
+
+def _body(doc: list[str], indent: str) -> list[str]:
+    return ([""] + [f"{indent}   {line}".rstrip() for line in doc] + [""]) if doc else [""]
+
+
+def _group(nodes_: list[ast.stmt]) -> list[list[ast.FunctionDef]]:
+    """Function definitions grouped by name, overloads together, in stub order."""
+    groups: dict[str, list[ast.FunctionDef]] = {}
+    for node in nodes_:
+        if isinstance(node, ast.FunctionDef):
+            groups.setdefault(node.name, []).append(node)
+    return list(groups.values())
+
+
+def _class_rst(node: ast.ClassDef, module: Any) -> list[str]:
+    cls = getattr(module, node.name)
+    methods = _group(node.body)
+    init = next((g for g in methods if g[0].name == "__init__"), None)
+    head = ".. py:class:: "
+    if init:
+        lines = [head + node.name + _params(init[0], True).split(" -> ")[0]]
+        lines += [" " * len(head) + node.name + _params(o, True).split(" -> ")[0] for o in init[1:]]
+    else:
+        lines = [head + node.name]
+    doc = ast.get_docstring(node)
+    lines += _body(doc.splitlines() if doc and not doc.startswith("Members:") else _runtime_doc(cls, node.name), "")
+    for stmt in node.body:  # enumeration members and plain attributes
+        if isinstance(stmt, ast.AnnAssign) and isinstance(stmt.target, ast.Name):
+            attr = stmt.target.id
+            if attr.startswith("_"):
+                continue
+            ann = ast.unparse(stmt.annotation)
+            if ann.startswith("typing.ClassVar["):
+                ann = ann[len("typing.ClassVar["):-1]
+            lines += [f"   .. py:attribute:: {attr}", f"      :type: {ann}"]
+            value = getattr(cls, attr, None)
+            if ann == node.name and hasattr(value, "__int__"):
+                lines.append(f"      :value: {int(value)}")
+            lines.append("")
+    for group in methods:
+        name = group[0].name
+        if name.startswith("_"):
+            continue
+        decorators = _decorators(group[0])
+        member = inspect.getattr_static(cls, name, None)
+        doc_lines = _runtime_doc(getattr(cls, name, None), name) if member is not None else []
+        if "property" in decorators:
+            ret = group[0].returns
+            lines += [f"   .. py:property:: {name}"] + ([f"      :type: {ast.unparse(ret)}"] if ret else [])
+        else:
+            lines += _signature_block("method", name, group, True, "   ")
+        stub_doc = ast.get_docstring(group[0])
+        lines += _body(stub_doc.splitlines() if stub_doc else doc_lines, "   ")
+    return lines
+
+
+def _module_rst(name: str) -> list[str]:
+    module = importlib.import_module(f"_kelbo.{name}")
+    title = f"``_kelbo.{name}``"
+    rst = [title, "-" * len(title), ""]
+    stub = STUBS / f"{name}.pyi"
+    if not stub.exists():  # a submodule without stubs yet: what introspection finds
+        return rst + [f".. automodule:: _kelbo.{name}", "   :members:", "   :undoc-members:", ""]
+    tree = ast.parse(stub.read_text(encoding="utf-8"))
+    rst += [f".. py:module:: _kelbo.{name}", ""]
+    doc = ast.get_docstring(tree)
+    rst += [doc.strip(), ""] if doc else []
+    stubbed: set[str] = set()
+    for node in tree.body:
+        if isinstance(node, ast.ClassDef):
+            stubbed.add(node.name)
+            rst += _class_rst(node, module)
+    for group in _group(tree.body):
+        fname = group[0].name
+        stubbed.add(fname)
+        rst += _signature_block("function", fname, group, False, "")
+        stub_doc = ast.get_docstring(group[0])
+        rst += _body(stub_doc.splitlines() if stub_doc else _runtime_doc(getattr(module, fname, None), fname), "")
+    for extra in sorted(set(getattr(module, "__all__", ())) - stubbed):  # names newer than the stubs
+        obj = getattr(module, extra)
+        kind = "autoclass" if inspect.isclass(obj) else "autofunction" if callable(obj) else "autodata"
+        rst += [f".. {kind}:: _kelbo.{name}.{extra}", ""]
+    return rst
 
 
 class ExtensionApi(SphinxDirective):
-    """One section per submodule of ``_kelbo``, with every member."""
+    """One section per submodule of ``_kelbo``, its signatures and types taken from the stubs."""
 
     def run(self) -> list[nodes.Node]:
         import _kelbo
 
         names = [n for n, obj in vars(_kelbo).items() if inspect.ismodule(obj) and obj.__name__ == f"_kelbo.{n}"]
         names.sort(key=lambda n: (SUBMODULE_ORDER.index(n) if n in SUBMODULE_ORDER else len(SUBMODULE_ORDER), n))
+        self.env.note_dependency(str(STUBS / "__init__.pyi"))
         rst: list[str] = []
         for name in names:
-            title = f"``_kelbo.{name}``"
-            rst += [title, "-" * len(title), "", f".. automodule:: _kelbo.{name}", "   :members:",
-                    "   :undoc-members:", ""]
+            self.env.note_dependency(str(STUBS / f"{name}.pyi"))
+            rst += _module_rst(name)
         return _parse(self, rst)
 
 
