@@ -25,7 +25,6 @@ extensions = [
     "sphinx.ext.autodoc",
     "sphinx.ext.doctest",
     "sphinx.ext.intersphinx",
-    "sphinx.ext.napoleon",
     "sphinx.ext.viewcode",
     "kelbo_docs",
 ]
@@ -52,13 +51,12 @@ autodoc_typehints_format = "short"
 autodoc_preserve_defaults = True
 autodoc_type_aliases = {"CardsLike": "kelbo.CardsLike"}
 autodoc_default_options = {"members": True}
-napoleon_google_docstring = True
-napoleon_numpy_docstring = True
 
 # Examples: plain ">>>" blocks in the pages and in every docstring are doctests.
 doctest_test_doctest_blocks = "default"
 doctest_global_setup = """
 import kelbo
+from kelbo import *
 """
 trim_doctest_flags = True
 

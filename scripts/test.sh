@@ -73,9 +73,9 @@ echo "== Python tests"
 echo "== Documentation"
 docs_out="$root/build/docs"
 mkdir -p "$docs_out"
-for builder in html doctest; do
-  "$venv/bin/python" -m sphinx -W -n -q --keep-going -b "$builder" -d "$docs_out/doctrees" docs "$docs_out/$builder"
-done
+sphinx=("$venv/bin/python" -m sphinx -W -n -q --keep-going -d "$docs_out/doctrees")
+"${sphinx[@]}" -E -b html docs "$docs_out/html"  # -E: every page read afresh, no warning hides in a cache
+"${sphinx[@]}" -b doctest docs "$docs_out/doctest"
 cc -std=c11 -Wall -Wextra -Werror -Iwaist/include docs/examples/equity.c build/tests/waist/libkelbo_waist.a \
   build/tests/core/libkelbo_core.a -lstdc++ -lpthread -lm -o "$docs_out/equity_c"
 c++ -std=c++20 -Wall -Wextra -Werror -Icore/include docs/examples/equity.cpp build/tests/core/libkelbo_core.a \
