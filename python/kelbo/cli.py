@@ -4,17 +4,18 @@ from __future__ import annotations
 
 import argparse
 import json
+import os
 import sys
-from collections.abc import Sequence
+from collections.abc import Callable, Sequence
 from typing import Any, NoReturn
 
-from _kelbo import canonicalize, eval as _eval, simulation, utils
+from _kelbo import canonicalize, eval as _eval, simulation
 from _kelbo.range import Range
 from _kelbo.simulation import GameType, RangeEquityMode, SimulationOptions
 
 from ._cards import mask_text, to_mask
+from ._grid import equity_grid, grid_json, text_grid
 
-RANKS = "23456789TJQKA"
 GAMES = {"holdem": GameType.Holdem, "plo": GameType.Plo}
 
 
@@ -90,26 +91,20 @@ def cmd_equity(args: argparse.Namespace) -> dict[str, Any] | str:
     return f"{text}\ntrials: {result.trials} ({kind})"
 
 
-def _class_of(mask: int) -> tuple[int, int, str]:
-    """Grid cell (row, column) and name of a two-card Hold'em combo."""
-    a, b = utils.mask_to_ids(mask)
-    ra, rb = max(a % 13, b % 13), min(a % 13, b % 13)
-    hi, lo = RANKS[ra], RANKS[rb]
-    if ra == rb:
-        return 12 - ra, 12 - ra, hi + lo
-    if a // 13 == b // 13:
-        return 12 - ra, 12 - rb, hi + lo + "s"  # suited above the diagonal
-    return 12 - rb, 12 - ra, hi + lo + "o"  # offsuit below
-
-
-def _grid(entries: Sequence[Any]) -> list[list[float | None]]:
-    sums = [[0.0] * 13 for _ in range(13)]
-    weights = [[0.0] * 13 for _ in range(13)]
-    for e in entries:
-        row, col, _ = _class_of(e.combo_mask)
-        sums[row][col] += e.equity * e.weight
-        weights[row][col] += e.weight
-    return [[sums[r][c] / weights[r][c] if weights[r][c] > 0 else None for c in range(13)] for r in range(13)]
+def _save_plot(path: str, draw: Callable[[], Any]) -> None:
+    """Draws a figure and saves it to `path`, the format taken from the file's extension."""
+    suffix = os.path.splitext(path)[1].lower().lstrip(".")
+    try:
+        from matplotlib.figure import Figure
+    except ImportError:
+        raise UsageError('--plot needs matplotlib: pip install "kelbo[plot]"') from None
+    formats = Figure().canvas.get_supported_filetypes()
+    if suffix not in formats:
+        raise UsageError(f"--plot {path}: the file name must end in one of {', '.join('.' + f for f in sorted(formats))}")
+    try:
+        draw().savefig(path)
+    except OSError as e:
+        raise UsageError(f"--plot {path}: {e.strerror or e}") from None
 
 
 def cmd_range_equity(args: argparse.Namespace) -> dict[str, Any] | str:
@@ -118,7 +113,8 @@ def cmd_range_equity(args: argparse.Namespace) -> dict[str, Any] | str:
         raise UsageError("--grid is for Hold'em ranges")
     hero = Range.from_string(args.hero, game)
     villain = Range.from_string(args.villain, game)
-    mode = RangeEquityMode.PerCombo if (args.mode == "per-combo" or args.grid) else RangeEquityMode.AggregateOnly
+    per_combo = args.mode == "per-combo" or args.grid or args.plot
+    mode = RangeEquityMode.PerCombo if per_combo else RangeEquityMode.AggregateOnly
     board = to_mask(args.board)
     result = simulation.calculate_range_equity(hero, villain, board, _options(args), mode)
     data: dict[str, Any] = {
@@ -130,10 +126,16 @@ def cmd_range_equity(args: argparse.Namespace) -> dict[str, Any] | str:
         "trials": result.trials,
         "exact": result.exact,
     }
-    grid = _grid(result.hero) if args.grid else None
+    grid = equity_grid(result.hero) if args.grid else None
+    if args.plot:
+        from . import plot
+
+        draw = plot.plot_grid_equity if args.grid else plot.plot_equity_distribution
+        _save_plot(args.plot, lambda: draw(result))
+        data["plot"] = args.plot
     if args.json:
         if grid is not None:
-            data["grid"] = grid
+            data["grid"] = grid_json(grid, "equity")
         return data
     kind = "exact" if result.exact else "Monte Carlo"
     lines = [
@@ -144,10 +146,9 @@ def cmd_range_equity(args: argparse.Namespace) -> dict[str, Any] | str:
     ]
     if grid is not None:
         lines.append("")
-        lines.append("      " + "".join(f"{r:>6}" for r in reversed(RANKS)))
-        for r, row in enumerate(grid):
-            cells = "".join("     -" if v is None else f"{100.0 * v:6.1f}" for v in row)
-            lines.append(f"{RANKS[12 - r]:>6}{cells}")
+        lines += text_grid(grid)
+    if args.plot:
+        lines.append(f"plot: {args.plot}")
     return "\n".join(lines)
 
 
@@ -169,11 +170,18 @@ def cmd_range(args: argparse.Namespace) -> dict[str, Any] | str:
     data: dict[str, Any] = {"game": args.game, "combos": rng.size(), "total_weight": rng.total_weight()}
     if args.list:
         data["list"] = [{"cards": mask_text(c.mask), "weight": c.weight} for c in combos]
+    if args.plot:
+        from . import plot
+
+        _save_plot(args.plot, lambda: plot.plot_range(rng, title=args.text))
+        data["plot"] = args.plot
     if args.json:
         return data
     lines = [f"combos: {rng.size()}", f"total weight: {rng.total_weight():g}"]
     if args.list:
         lines += [f"{mask_text(c.mask)}:{c.weight:g}" for c in combos]
+    if args.plot:
+        lines.append(f"plot: {args.plot}")
     return "\n".join(lines)
 
 
@@ -212,6 +220,11 @@ def build_parser() -> argparse.ArgumentParser:
     simulation_args(p)
     p.add_argument("--mode", choices=["per-combo", "aggregate"], default="aggregate")
     p.add_argument("--grid", action="store_true", help="hero equity per starting-hand class (Hold'em)")
+    p.add_argument(
+        "--plot",
+        metavar="FILE",
+        help="save a picture (.png, .svg, ...): the equity distribution, or with --grid the equity heat map",
+    )
     common(p)
     p.set_defaults(run=cmd_range_equity)
 
@@ -224,6 +237,7 @@ def build_parser() -> argparse.ArgumentParser:
     p = sub.add_parser("range", help="size and weight of a range")
     p.add_argument("text", metavar="TEXT")
     p.add_argument("--list", action="store_true", help="list the combos")
+    p.add_argument("--plot", metavar="FILE", help="save the range's 13 x 13 grid as a picture (.png, .svg, ...)")
     common(p)
     p.set_defaults(run=cmd_range)
 
