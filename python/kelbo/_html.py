@@ -2,6 +2,7 @@
 
 from __future__ import annotations
 
+from collections.abc import Callable
 from html import escape
 from typing import Any
 
@@ -11,7 +12,7 @@ from . import _colors
 from ._grid import LABELS, NAMES, SIZE, cell_combos, equity_grid, range_grid
 
 _TABLE = "border-collapse:collapse;font:11px/1.2 ui-monospace,Menlo,Consolas,monospace;margin:4px 0"
-_CELL = "width:34px;height:24px;padding:0;text-align:center;vertical-align:middle;border:1px solid " + _colors.LINE
+_CELL = "width:34px;height:28px;padding:0;text-align:center;vertical-align:middle;border:1px solid " + _colors.LINE
 _HEAD = "padding:0 4px;text-align:center;color:#666;font-weight:normal"
 
 
@@ -23,10 +24,11 @@ def _percent(x: float) -> str:
     return f"{100.0 * x:.1f}%"
 
 
-def _table(cells: list[str], caption: str) -> str:
+def _table(cell: Callable[[int, int], str], caption: str) -> str:
+    """The 13 x 13 table with row and column labels; `cell(row, column)` gives each <td>."""
     head = "<tr><th></th>" + "".join(f'<th style="{_HEAD}">{label}</th>' for label in LABELS) + "</tr>"
     rows = [
-        f'<tr><th style="{_HEAD}">{LABELS[r]}</th>' + "".join(cells[r * SIZE : (r + 1) * SIZE]) + "</tr>"
+        f'<tr><th style="{_HEAD}">{LABELS[r]}</th>' + "".join(cell(r, c) for c in range(SIZE)) + "</tr>"
         for r in range(SIZE)
     ]
     return (
@@ -53,24 +55,24 @@ def range_html(rng: Any) -> str:
     if rng.game != GameType.Holdem:
         return f"<p>{escape(caption)}</p>"
     grid = range_grid(rng)
-    cells = []
-    for r in range(SIZE):
-        for c in range(SIZE):
-            share = grid[r][c]
-            fill = _colors.kind_colour(r, c)
-            if share <= 0:
-                background = _colors.EMPTY
-            elif share >= 1:
-                background = fill
-            else:
-                level = f"{100.0 * share:.1f}%"
-                background = f"linear-gradient(to top,{fill} {level},{_colors.tint(fill)} {level})"
-            title = f"{NAMES[r][c]}: {_percent(share)} of {cell_combos(r, c)} combos"
-            cells.append(
-                f'<td title="{title}" data-share="{share:.6g}" '
-                f'style="{_CELL};background:{background};color:{_colors.TEXT}">{NAMES[r][c]}</td>'
-            )
-    return _table(cells, caption)
+
+    def cell(r: int, c: int) -> str:
+        share = grid[r][c]
+        fill = _colors.kind_colour(r, c)
+        if share <= 0:
+            background = _colors.EMPTY
+        elif share >= 1:
+            background = fill
+        else:
+            level = f"{100.0 * share:.1f}%"
+            background = f"linear-gradient(to top,{fill} {level},{_colors.tint(fill)} {level})"
+        title = f"{NAMES[r][c]}: {_percent(share)} of {cell_combos(r, c)} combos"
+        return (
+            f'<td title="{title}" data-share="{share:.6g}" '
+            f'style="{_CELL};background:{background};color:{_colors.TEXT}">{NAMES[r][c]}</td>'
+        )
+
+    return _table(cell, caption)
 
 
 def range_equity_caption(result: Any) -> str:
@@ -93,20 +95,19 @@ def range_equity_html(result: Any) -> str:
     if not _is_holdem_entries(entries):
         return f"<p>{escape(caption)}</p>"
     grid = equity_grid(entries)
-    cells = []
-    for r in range(SIZE):
-        for c in range(SIZE):
-            value = grid[r][c]
-            if value is None:
-                cells.append(
-                    f'<td title="{NAMES[r][c]}: not in the range" '
-                    f'style="{_CELL};background:{_colors.EMPTY};color:#999">{NAMES[r][c]}</td>'
-                )
-                continue
-            background = _colors.diverging(value)
-            cells.append(
-                f'<td title="{NAMES[r][c]}: {_percent(value)}" data-equity="{value:.6g}" '
-                f'style="{_CELL};background:{background};color:{_colors.text_on(background)}">'
-                f"{100.0 * value:.0f}</td>"
+
+    def cell(r: int, c: int) -> str:
+        value, name = grid[r][c], NAMES[r][c]
+        if value is None:
+            return (
+                f'<td title="{name}: not in the range" '
+                f'style="{_CELL};background:{_colors.EMPTY};color:#999">{name}</td>'
             )
-    return _table(cells, caption)
+        background = _colors.diverging(value)
+        return (
+            f'<td title="{name}: {_percent(value)}" data-equity="{value:.6g}" '
+            f'style="{_CELL};background:{background};color:{_colors.text_on(background)}">'
+            f'<span style="font-size:9px">{name}</span><br>{100.0 * value:.0f}</td>'
+        )
+
+    return _table(cell, caption)

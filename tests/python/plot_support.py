@@ -25,6 +25,17 @@ def reference_classes(rng) -> set[str]:
     return {reference_class(c.mask)[0] for c in rng.combos()}
 
 
+def reference_equity_by_class(entries) -> dict[tuple[int, int], float]:
+    """Weighted mean equity of per-combo entries by grid cell."""
+    sums: dict[tuple[int, int], list[float]] = {}
+    for e in entries:
+        _, r, c = reference_class(e.combo_mask)
+        s = sums.setdefault((r, c), [0.0, 0.0])
+        s[0] += e.equity * e.weight
+        s[1] += e.weight
+    return {cell: a / w for cell, (a, w) in sums.items()}
+
+
 def rgb(hex_colour: str) -> tuple[float, float, float]:
     h = hex_colour.lstrip("#")
     return tuple(int(h[k : k + 2], 16) / 255.0 for k in (0, 2, 4))  # type: ignore[return-value]

@@ -11,7 +11,7 @@ import pytest
 matplotlib.use("Agg")
 
 import matplotlib.image  # noqa: E402
-from plot_support import reference_class  # noqa: E402
+from plot_support import reference_class, reference_equity_by_class  # noqa: E402
 
 import kelbo  # noqa: E402
 from kelbo import _colors  # noqa: E402
@@ -34,17 +34,14 @@ def test_grid_json_has_labels_and_matches_the_library(capsys):
     assert grid["hands"][0][:2] == ["AA", "AKs"] and grid["hands"][1][0] == "AKo"
     assert grid["hands"][12][7] == "72o" and grid["hands"][7][12] == "72s"
     result = kelbo.calculate_range_equity("AA, KK, AKs, 72o", "QQ", "2c7d9h", mode=kelbo.RangeEquityMode.PerCombo)
-    sums: dict[tuple[int, int], list[float]] = {}
     for e in result.hero:
         name, r, c = reference_class(e.combo_mask)
         assert grid["hands"][r][c] == name
-        s = sums.setdefault((r, c), [0.0, 0.0])
-        s[0] += e.equity * e.weight
-        s[1] += e.weight
+    expected = reference_equity_by_class(result.hero)
     for r in range(13):
         for c in range(13):
-            if (r, c) in sums:
-                assert grid["equity"][r][c] == pytest.approx(sums[(r, c)][0] / sums[(r, c)][1])
+            if (r, c) in expected:
+                assert grid["equity"][r][c] == pytest.approx(expected[(r, c)])
             else:
                 assert grid["equity"][r][c] is None
 

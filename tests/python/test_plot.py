@@ -11,7 +11,7 @@ import matplotlib
 matplotlib.use("Agg")
 
 import pytest  # noqa: E402
-from plot_support import Picture, reference_class, reference_classes  # noqa: E402
+from plot_support import Picture, reference_class, reference_classes, reference_equity_by_class  # noqa: E402
 
 import kelbo  # noqa: E402
 from kelbo import _colors, _html, plot  # noqa: E402
@@ -96,16 +96,6 @@ def test_plot_range_refuses_plo():
 
 def per_combo(hero: str, villain: str, board: str):
     return kelbo.calculate_range_equity(hero, villain, board, mode=kelbo.RangeEquityMode.PerCombo)
-
-
-def reference_equity_by_class(entries) -> dict[tuple[int, int], float]:
-    sums: dict[tuple[int, int], list[float]] = {}
-    for e in entries:
-        _, r, c = reference_class(e.combo_mask)
-        s = sums.setdefault((r, c), [0.0, 0.0])
-        s[0] += e.equity * e.weight
-        s[1] += e.weight
-    return {cell: a / w for cell, (a, w) in sums.items()}
 
 
 def test_plot_grid_equity_colours_each_class_by_its_equity(tmp_path):
