@@ -91,6 +91,11 @@ def hand_categories(rng: Any, board: int, dead: int = 0) -> CategoryShares:
     """The share of `rng`'s weight in each hand category on `board` (3 to 5 cards), and in draws.
 
     `rng` is any range with `combos()` and `game`; `board` and `dead` are card masks.
+
+    >>> from kelbo import Range, to_mask
+    >>> shares = hand_categories(Range("AA, 98s"), to_mask("As Td 7d"))
+    >>> shares.combos, shares.categories["Three of a kind"], shares.draws["Open-ended straight draw"]
+    (7, 0.42857142857142855, 0.5714285714285714)
     """
     size = board.bit_count()
     if size < 3 or size > 5 or board >> 52:

@@ -34,7 +34,12 @@ def _card_rank_suit(mask: int) -> tuple[tuple[int, int], tuple[int, int]]:
 
 
 def cell_of(mask: int) -> tuple[int, int]:
-    """Grid cell (row, column) of a two-card combo mask."""
+    """Grid cell (row, column) of a two-card combo mask.
+
+    >>> from kelbo import to_mask
+    >>> cell_of(to_mask("AsKs")), cell_of(to_mask("AsKd")), cell_of(to_mask("7c2d"))
+    ((0, 1), (1, 0), (12, 7))
+    """
     (ra, sa), (rb, sb) = _card_rank_suit(mask)
     hi, lo = 12 - max(ra, rb), 12 - min(ra, rb)
     if ra == rb or sa == sb:
@@ -57,7 +62,12 @@ def cell_combos(row: int, col: int) -> int:
 
 
 def class_of(mask: int) -> str:
-    """Class name ("AA", "AKs", "AKo") of a two-card combo mask."""
+    """Class name ("AA", "AKs", "AKo") of a two-card combo mask.
+
+    >>> from kelbo import to_mask
+    >>> class_of(to_mask("2h2c")), class_of(to_mask("Th9h")), class_of(to_mask("9hTc"))
+    ('22', 'T9s', 'T9o')
+    """
     return cell_name(*cell_of(mask))
 
 
@@ -77,6 +87,11 @@ def range_grid(rng: Any) -> Grid:
     "QQ+" gives 1.0 in the AA, KK and QQ cells and 0.0 elsewhere; "AKo:0.5" gives 0.5
     in the AKo cell. Repeated combos (possible in a range built from a combo list)
     count once each, so a cell may exceed 1.0 only for such ranges.
+
+    >>> from kelbo import Range
+    >>> grid = range_grid(Range("QQ+, AKo:0.5, AhKh"))
+    >>> grid[0][0], grid[1][0], grid[0][1], grid[12][7]
+    (1.0, 0.5, 0.25, 0.0)
     """
     cells = [[0.0] * SIZE for _ in range(SIZE)]
     for combo in _holdem_combos(rng):

@@ -3,6 +3,7 @@
 from __future__ import annotations
 
 from collections.abc import Callable
+import textwrap
 from html import escape
 from typing import Any
 
@@ -43,7 +44,9 @@ def _table(cell: Callable[[int, int], str], caption: str) -> str:
 def range_caption(rng: Any) -> str:
     combos = rng.combos()
     total = sum(c.weight for c in combos)
-    return f"{_game_name(rng.game)} range: {len(combos)} combos, weight {total:g}"
+    to_text = getattr(rng, "to_text", None)  # the package's ranges know their compact notation
+    text = f" {textwrap.shorten(to_text(), width=120, placeholder=' ...')}" if to_text is not None else ""
+    return f"{_game_name(rng.game)} range{text}: {len(combos)} combos, weight {total:g}"
 
 
 def range_html(rng: Any) -> str:

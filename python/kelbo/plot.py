@@ -73,12 +73,15 @@ def _as_range(rng: Any, game: GameType = GameType.Holdem) -> tuple[Any, str | No
         return parse_range(rng, game), rng.strip()
     if not hasattr(rng, "combos") or not hasattr(rng, "game"):
         raise TypeError(f"expected a range or range text, got {type(rng).__name__}")
-    return rng, None
+    to_text = getattr(rng, "to_text", None)  # the package's ranges know their compact notation
+    return rng, to_text() if to_text is not None else None
 
 
 def _heading(text: str | None) -> str:
     """A range's notation as a title, wrapped onto lines that fit above a plot."""
-    return textwrap.fill(text, width=64) if text else "Range"
+    if not text:
+        return "Range"
+    return textwrap.fill(textwrap.shorten(text, width=150, placeholder=" ..."), width=64)
 
 
 def _range_summary(rng: Any) -> str:
@@ -108,6 +111,10 @@ def plot_range(rng: Any, *, title: str | None = None, ax: Axes | None = None) ->
     from its bottom edge by the share of the class's combos in the range times their weight
     (a full cell: every combo at weight 1). `rng` is a range or range text; a PLO range has
     no grid and raises ValueError.
+
+    >>> fig = plot_range("QQ+, AKs, AKo:0.5")
+    >>> fig.get_size_inches().tolist(), fig.axes[0].get_title().splitlines()[0]
+    ([6.4, 7.0], 'QQ+, AKs, AKo:0.5')
     """
     from matplotlib.collections import PolyCollection
     from matplotlib.colors import to_rgb
@@ -184,6 +191,10 @@ def plot_grid_equity(
     `result` is a per-combo Hold'em range-equity result; each class shows the weighted mean
     equity of its combos, coloured red below 50 %, green above; classes absent from the
     range stay blank.
+
+    >>> import kelbo
+    >>> result = kelbo.calculate_range_equity("AA, KK, AKs", "QQ, JJ", "2c 7d 9h")
+    >>> plot_grid_equity(result).savefig(io.BytesIO(), format="svg")
     """
     import numpy as np
     from matplotlib.colors import Normalize
@@ -220,7 +231,14 @@ def plot_grid_equity(
 
 def distribution_points(entries: list[Any]) -> tuple[list[float], list[float]]:
     """The equity distribution of per-combo entries: combos strongest first, as stair edges
-    (cumulative share of the weight, from 0 to 1) and the equity of each step."""
+    (cumulative share of the weight, from 0 to 1) and the equity of each step.
+
+    >>> import kelbo
+    >>> result = kelbo.calculate_range_equity("AA, KK:0.5", "QQ", "2c 7d 9h")
+    >>> edges, equities = distribution_points(result.hero)
+    >>> [round(x, 3) for x in edges[::3]], [round(e, 3) for e in equities[::3]]
+    ([0.0, 0.333, 0.667, 0.833, 1.0], [0.916, 0.916, 0.916, 0.916])
+    """
     ordered = sorted((e for e in entries if e.weight > 0), key=lambda e: e.equity, reverse=True)
     total = sum(e.weight for e in ordered)
     if total <= 0:
@@ -243,6 +261,11 @@ def plot_equity_distribution(
     For each range its combos are sorted by equity, strongest first; x is the cumulative
     share of the range's weight, y the combo's equity. A dashed line marks each range's
     aggregate equity.
+
+    >>> import kelbo
+    >>> result = kelbo.calculate_range_equity("AA, KK, AKs", "QQ, JJ", "2c 7d 9h")
+    >>> [line.get_text() for line in plot_equity_distribution(result).axes[0].get_legend().get_texts()]
+    ['hero (74.8%)', 'villain (25.2%)']
     """
     from matplotlib.ticker import PercentFormatter
 
@@ -282,6 +305,10 @@ def plot_hand_categories(
 
     `rng` is a range or range text (read for `game`); combos that touch the board or the
     dead cards are left out.
+
+    >>> fig = plot_hand_categories("AA, KK, AKs", "As Kd 7c")
+    >>> fig.axes[0].get_title().splitlines()[1]
+    'on As Kd 7c: 8 combos, weight 8'
     """
     rng, text = _as_range(rng, game)
     board_mask, dead_mask = to_mask(board), to_mask(dead)
@@ -314,7 +341,11 @@ def plot_hand_categories(
 
 
 def figure_png(fig: Figure, dpi: float = 80) -> bytes:
-    """The PNG bytes of a figure (for notebook display)."""
+    """The PNG bytes of a figure (for notebook display).
+
+    >>> figure_png(plot_range("AA"))[:4]
+    b'\\x89PNG'
+    """
     buffer = io.BytesIO()
     fig.savefig(buffer, format="png", dpi=dpi)
     return buffer.getvalue()

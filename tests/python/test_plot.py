@@ -347,7 +347,7 @@ def test_range_html_known_cells_and_plo():
     assert o72["text"] == "72o" and style_background(o72) == _colors.EMPTY
     plo_range = kelbo.parse_range("AA**ds", kelbo.GameType.Plo)
     plo = _html.range_html(plo_range)
-    assert "<td" not in plo and f"PLO range: {plo_range.size()} combos" in plo
+    assert "<td" not in plo and f"PLO range AA**ds: {plo_range.size()} combos" in plo
 
 
 def test_range_equity_html_grid():
@@ -377,3 +377,54 @@ def test_diverging_colours():
     assert _colors.diverging(0.5) == _colors.DIVERGING[1]
     assert _colors.diverging(1.0) == _colors.DIVERGING[2]
     assert _colors.diverging(-1.0) == _colors.DIVERGING[0] and _colors.diverging(2.0) == _colors.DIVERGING[2]
+
+
+def png_size(data: bytes) -> tuple[int, int]:
+    assert data[:8] == b"\x89PNG\r\n\x1a\n"
+    return int.from_bytes(data[16:20], "big"), int.from_bytes(data[20:24], "big")  # IHDR width, height
+
+
+def test_notebook_display_of_ranges():
+    rng = kelbo.Range("QQ+, AKo:0.5")
+    html = rng._repr_html_()
+    assert "QQ+, AKo:0.5: 30 combos, weight 24" in html
+    cells = GridCells(html).cells
+    assert style_background(cells[0]) == _colors.PAIR and style_background(cells[12 * 13 + 7]) == _colors.EMPTY
+    assert float(cells[13]["data-share"]) == 0.5  # AKo
+    assert png_size(rng._repr_png_()) == (512, 560)  # the grid at 80 dpi
+    plo = kelbo.Range("AA**ds", kelbo.GameType.Plo)
+    assert "<td" not in plo._repr_html_() and plo._repr_png_() is None
+
+
+def test_notebook_display_of_range_equity():
+    result = per_combo("AA, KK, AKs", "QQ, JJ", "2c 7d 9h")
+    cells = GridCells(result._repr_html_()).cells
+    expected = reference_equity_by_class(result.hero)
+    assert {divmod(k, 13) for k, cell in enumerate(cells) if "data-equity" in cell} == set(expected)
+    assert png_size(result._repr_png_()) == (576, 528)
+    aggregate = kelbo.calculate_range_equity("AA", "KK", "2c7d9h", mode=kelbo.RangeEquityMode.AggregateOnly)
+    assert "<td" not in aggregate._repr_html_() and aggregate._repr_png_() is None
+    plo = kelbo.calculate_range_equity(
+        "AsAdKhKc, AcAhKsKd", "QsQdJhJc", "2c7d9h", mode=kelbo.RangeEquityMode.PerCombo, game=kelbo.GameType.Plo
+    )
+    assert png_size(plo._repr_png_()) == (560, 368)  # the equity distribution
+
+
+def test_notebook_display_without_matplotlib(monkeypatch):
+    for module in [m for m in sys.modules if m == "matplotlib" or m.startswith("matplotlib.")]:
+        monkeypatch.setitem(sys.modules, module, None)
+    rng = kelbo.Range("QQ+")
+    assert rng._repr_png_() is None
+    assert len(GridCells(rng._repr_html_()).cells) == 169
+    assert per_combo("AA", "KK", "2c7d9h")._repr_png_() is None
+
+
+def test_docstring_examples():
+    import doctest
+
+    from kelbo import _categories, _grid
+
+    for module in (plot, _grid, _categories):
+        failures, tried = doctest.testmod(module, optionflags=doctest.ELLIPSIS)
+        assert failures == 0, module.__name__
+        assert tried > 0, module.__name__
