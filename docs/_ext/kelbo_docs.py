@@ -18,6 +18,10 @@ site is built, so the pages cannot drift from the library:
     come from the type stubs (``python/_kelbo-stubs``), docstrings from the
     compiled module; a name the stubs lack yet is documented by introspection.
 
+``.. kelbo-module-api:: kelbo.NAME``
+    A submodule of the package with its members; its docstring examples run with
+    the module's globals.
+
 ``.. kelbo-package-api::``
     The reference of the ``kelbo`` package, generated from ``kelbo.__all__``:
     names defined in the package get their autodoc entry; names re-exported
@@ -230,6 +234,28 @@ class PackageApi(SphinxDirective):
         """Every class and function of the package shows how it is used."""
         if ">>>" not in (inspect.getdoc(obj) or ""):
             logger.warning("kelbo.%s has no example in its docstring", name, location=self.get_location())
+
+
+class ModuleApi(SphinxDirective):
+    """A module of the package with all its public members; its examples run with the
+    module's own globals, as ``doctest.testmod`` runs them."""
+
+    required_arguments = 1
+
+    def run(self) -> list[nodes.Node]:
+        name = self.arguments[0]
+        importlib.import_module(name)
+        rst = [
+            ".. testsetup:: *",
+            "",
+            f"   import {name} as _module",
+            "   globals().update({k: v for k, v in vars(_module).items() if not k.startswith('__')})",
+            "",
+            f".. automodule:: {name}",
+            "   :members:",
+            "",
+        ]
+        return _parse(self, rst)
 
 
 # Submodules in the order a reader meets them; any other submodule follows alphabetically.
@@ -445,6 +471,7 @@ def setup(app: Sphinx) -> dict[str, Any]:
     app.add_directive("kelbo-range-table", RangeTable)
     app.add_directive("kelbo-package-api", PackageApi)
     app.add_directive("kelbo-extension-api", ExtensionApi)
+    app.add_directive("kelbo-module-api", ModuleApi)
     app.connect("missing-reference", _resolve_reexport)
     app.connect("env-updated", _reset_cache)
     app.connect("autodoc-process-signature", _alias_names)
