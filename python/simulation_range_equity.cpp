@@ -82,8 +82,6 @@ int compute(const PyRange& hero, const PyRange& villain, std::uint64_t board_mas
   return status;
 }
 
-const char* game_name(PyGameType game) { return game == PyGameType::Plo ? "PLO" : "Hold'em"; }
-
 PyRangeEquityResult range_equity(const PyRange& hero, const PyRange& villain, std::uint64_t board_mask,
                                  std::optional<std::uint64_t> dead, const PySimulationOptions& options,
                                  PyRangeEquityMode mode) {

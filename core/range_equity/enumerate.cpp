@@ -3,6 +3,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "cards/game.hpp"
+#include "cards/rank_bits.hpp"
 #include "range_equity/board_engine.hpp"
 #include "range_equity/deck_view.hpp"
 
@@ -77,9 +79,9 @@ void enumerate_range_equity(std::span<const FilteredCombo> hero, std::span<const
   // its cards, whichever the combos are.
   std::int32_t shared_valid = 0;
   if (list.exact) {
-    const int known = std::popcount(board & kFullDeckMask);
-    const int cards_per_combo = game == GameType::Plo ? 4 : 2;
-    const int out_of_play = known + std::popcount(dead) + 2 * cards_per_combo;  // combos never hold a dead card
+    const int known = card_count(board);
+    const int cards_per_combo = hole_card_count(game);
+    const int out_of_play = known + card_count(dead) + 2 * cards_per_combo;  // combos never hold a dead card
     shared_valid = static_cast<std::int32_t>(count_completions(52 - out_of_play, 5 - known));
   }
   const PairTotals totals = accumulate_pairs(cache, hero_rows, villain_rows, threads, shared_valid);

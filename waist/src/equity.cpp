@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "game.hpp"
 #include "guard.hpp"
 #include "kelbo/kelbo.hpp"
 #include "sim_options.hpp"
@@ -33,9 +34,8 @@ int equity_entry(const char* name, const uint64_t* hole_masks, int32_t num_playe
 
   return guard([&] {
     const std::vector<kelbo::CardMask> holes(hole_masks, hole_masks + num_players);
-    const kelbo::GameType core_game = game == KELBO_GAME_PLO ? kelbo::GameType::Plo : kelbo::GameType::Holdem;
     const kelbo::EquityResult result =
-        kelbo::calculate_equity(holes, board_mask, to_core_options(*options), core_game, dead_mask);
+        kelbo::calculate_equity(holes, board_mask, to_core_options(*options), game_type(game), dead_mask);
     const std::size_t n = std::min(result.players.size(), static_cast<std::size_t>(std::max(players_capacity, 0)));
     for (std::size_t i = 0; i < n; ++i) {
       if (out_winrate != nullptr) out_winrate[i] = result.players[i].winrate;
