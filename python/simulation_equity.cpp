@@ -88,7 +88,10 @@ void register_equity_results(py::module_& sim) {
           [](const py::tuple& t) {
             // Three fields in states pickled before the tie was counted.
             if (t.size() != 3 && t.size() != 4) raise_value_error("PlayerEquity: invalid pickled state");
-            PyPlayerEquity p{t[0].cast<double>(), t[1].cast<double>(), t[2].cast<double>()};
+            PyPlayerEquity p;
+            p.winrate = t[0].cast<double>();
+            p.equity = t[1].cast<double>();
+            p.std_error = t[2].cast<double>();
             if (t.size() == 4) p.tie = t[3].cast<double>();
             return p;
           }));
