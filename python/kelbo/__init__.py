@@ -13,7 +13,7 @@ from __future__ import annotations
 from collections.abc import Sequence
 
 import _kelbo
-from _kelbo import canonicalize, card, deck, eval, range, simulation, utils
+from _kelbo import canonicalize, card, deck, eval, preflop, range, simulation, utils
 from _kelbo.card import Card
 from _kelbo.deck import Deck
 from _kelbo.eval import HandCategory, HandValue
@@ -29,6 +29,7 @@ from _kelbo.simulation import (
     SimulationOptions,
 )
 
+from . import _preflop
 from ._cards import CardsLike, mask_text, parse_cards, to_mask
 
 __version__: str = _kelbo.__version__
@@ -39,7 +40,7 @@ __all__ = [
     "SimulationMode", "SimulationOptions", "CardsLike",
     "calculate_equity", "calculate_range_equity", "canonicalize_hero_and_board",
     "evaluate", "evaluate_hand", "judge", "mask_text", "parse_cards", "parse_range", "to_mask",
-    "canonicalize", "card", "deck", "eval", "range", "simulation", "utils", "__version__",
+    "canonicalize", "card", "deck", "eval", "preflop", "range", "simulation", "utils", "__version__",
 ]
 
 
@@ -75,10 +76,10 @@ def calculate_equity(
 
 
 def parse_range(text_or_range: str | Range, game: GameType = GameType.Holdem) -> Range:
-    """A Range from range notation; a Range is returned unchanged."""
+    """A Range from range notation ("random" or "any": every hand); a Range is returned unchanged."""
     if isinstance(text_or_range, Range):
         return text_or_range
-    return Range.from_string(text_or_range, game)
+    return _preflop.range_from_text(text_or_range, game)
 
 
 def calculate_range_equity(
@@ -90,8 +91,10 @@ def calculate_range_equity(
     *,
     game: GameType = GameType.Holdem,
 ) -> RangeEquityResult:
-    """Range-against-range equity; range texts are parsed for `game`."""
-    return simulation.calculate_range_equity(
+    """Range-against-range equity; range texts are parsed for `game`.
+
+    Exact Hold'em requests before the flop are answered from the preflop table."""
+    return _preflop.range_equity(
         parse_range(hero, game),
         parse_range(villain, game),
         to_mask(board),

@@ -9,9 +9,9 @@ from collections.abc import Sequence
 from typing import Any, NoReturn
 
 from _kelbo import canonicalize, eval as _eval, simulation, utils
-from _kelbo.range import Range
 from _kelbo.simulation import GameType, RangeEquityMode, SimulationOptions
 
+from . import _preflop
 from ._cards import mask_text, to_mask
 
 RANKS = "23456789TJQKA"
@@ -116,11 +116,11 @@ def cmd_range_equity(args: argparse.Namespace) -> dict[str, Any] | str:
     game = GAMES[args.game]
     if args.grid and game != GameType.Holdem:
         raise UsageError("--grid is for Hold'em ranges")
-    hero = Range.from_string(args.hero, game)
-    villain = Range.from_string(args.villain, game)
+    hero = _preflop.range_from_text(args.hero, game)
+    villain = _preflop.range_from_text(args.villain, game)
     mode = RangeEquityMode.PerCombo if (args.mode == "per-combo" or args.grid) else RangeEquityMode.AggregateOnly
     board = to_mask(args.board)
-    result = simulation.calculate_range_equity(hero, villain, board, _options(args), mode)
+    result = _preflop.range_equity(hero, villain, board, _options(args), mode)
     data: dict[str, Any] = {
         "game": args.game,
         "board": mask_text(board),
@@ -164,7 +164,7 @@ def cmd_eval(args: argparse.Namespace) -> dict[str, Any] | str:
 
 
 def cmd_range(args: argparse.Namespace) -> dict[str, Any] | str:
-    rng = Range.from_string(args.text, GAMES[args.game])
+    rng = _preflop.range_from_text(args.text, GAMES[args.game])
     combos = rng.combos()
     data: dict[str, Any] = {"game": args.game, "combos": rng.size(), "total_weight": rng.total_weight()}
     if args.list:
