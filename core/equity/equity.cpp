@@ -3,6 +3,7 @@
 #include <string>
 #include <tuple>
 
+#include "cards/rank_bits.hpp"
 #include "kelbo/kelbo.hpp"
 #include "preflop/matchup_counts.hpp"
 
@@ -19,7 +20,7 @@ namespace {
 }  // namespace
 
 void validate_board_count(CardMask board, std::string_view context) {
-  const int cards = std::popcount(board & kFullDeckMask);
+  const int cards = card_count(board);
   if (cards != 0 && (cards < 3 || cards > 5)) fail(context, ": board must have 0 (preflop) or 3-5 (flop/turn/river) cards");
 }
 

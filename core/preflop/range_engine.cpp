@@ -2,7 +2,8 @@
 
 #include "kelbo/kelbo.hpp"
 #include "preflop/matchup_counts.hpp"
-#include "range_equity/board_engine.hpp"
+#include "parallel/workers.hpp"
+#include "range_equity/pair_accumulation.hpp"
 #include "range_equity/request.hpp"
 
 namespace kelbo {
@@ -61,8 +62,8 @@ RangeEquityResult calculate_preflop_range_equity(const Range& hero, const Range&
     return result;
   }
   const preflop::SlotCounts& table = preflop::SlotCounts::instance();
-  const std::int32_t requested =
-      internal::stage_workers(options.threads, std::uint64_t{hero_list.size()} * villain_list.size(), kParallelPairs);
+  const std::int32_t requested = internal::choose_workers(
+      options.threads, std::uint64_t{hero_list.size()} * villain_list.size(), kParallelPairs, internal::kNoWorkerCap);
   const std::span<const KeyedCombo> hero_span(hero_list);
   const std::span<const KeyedCombo> villain_span(villain_list);
   // Every card-compatible pair plays all its boards, so it always counts.

@@ -1,5 +1,6 @@
 #include <algorithm>
 
+#include "parallel/runner.hpp"
 #include "range_equity/board_engine.hpp"
 
 namespace kelbo::internal {
@@ -73,8 +74,9 @@ PairTotals accumulate_pairs(const EvalCache& cache, std::span<const CachedCombo>
     w = 0.5 * static_cast<double>(valid + lead) / static_cast<double>(valid);
     return true;
   };
-  const std::int32_t requested =
-      stage_workers(threads, std::uint64_t{hero.size()} * villain.size() * cache.boards, kParallelPairWork);
+  // The pair loop caps the workers at its row count.
+  const std::int32_t requested = choose_workers(threads, std::uint64_t{hero.size()} * villain.size() * cache.boards,
+                                                kParallelPairWork, kNoWorkerCap);
   return accumulate_pair_rows(hero, villain, requested, share);
 }
 
