@@ -4,6 +4,7 @@
 
 #include "cards/game.hpp"
 #include "kelbo/kelbo.hpp"
+#include "range_equity/request.hpp"
 
 namespace kelbo {
 namespace {
@@ -12,6 +13,19 @@ using internal::game_name;
 
 }  // namespace
 
+CardMask internal::check_range_equity_request(const Range& hero, const Range& villain, CardMask board,
+                                              const SimulationOptions& options) {
+  if ((hero.game == GameType::Plo) != (villain.game == GameType::Plo)) {
+    throw std::invalid_argument(std::string("calculate_range_equity: hero range is ") + game_name(hero.game) +
+                                " but villain range is " + game_name(villain.game) +
+                                "; both ranges must be the same game");
+  }
+  if (options.iterations < 0) throw std::runtime_error("calculate_range_equity: iterations must be >= 0");
+  board &= kFullDeckMask;
+  validate_board_count(board, "calculate_range_equity");
+  return board;
+}
+
 RangeEquityResult calculate_range_equity(const Range& hero, const Range& villain, CardMask board,
                                          const SimulationOptions& options, RangeEquityMode mode) {
   return calculate_range_equity(hero, villain, board, options, mode, 0);
@@ -19,17 +33,10 @@ RangeEquityResult calculate_range_equity(const Range& hero, const Range& villain
 
 RangeEquityResult calculate_range_equity(const Range& hero, const Range& villain, CardMask board,
                                          const SimulationOptions& options, RangeEquityMode mode, CardMask dead) {
-  const bool plo = hero.game == GameType::Plo;
-  if (plo != (villain.game == GameType::Plo)) {
-    throw std::invalid_argument(std::string("calculate_range_equity: hero range is ") + game_name(hero.game) +
-                                " but villain range is " + game_name(villain.game) +
-                                "; both ranges must be the same game");
-  }
-  if (options.iterations < 0) throw std::runtime_error("calculate_range_equity: iterations must be >= 0");
-  board &= kFullDeckMask;
-  internal::validate_board_count(board, "calculate_range_equity");
+  board = internal::check_range_equity_request(hero, villain, board, options);
   dead &= kFullDeckMask;
   if (masks_overlap(dead, board)) throw std::invalid_argument("calculate_range_equity: a dead card is on the board");
+  const bool plo = hero.game == GameType::Plo;
 
   const int cards_per_combo = plo ? 4 : 2;
   // A combo holding a dead card cannot be dealt, just like one holding a board card.
