@@ -13,7 +13,9 @@
  *    min(total, capacity) elements. A short array is not an error.
  *  - Handles are owned by the caller and released by the matching destroy
  *    function, which accepts NULL. A failing create function leaves the
- *    caller's handle NULL.
+ *    caller's handle NULL. Destroying a handle twice, or passing it to any
+ *    function after it was destroyed, is undefined behaviour: nothing can
+ *    detect it (set the caller's copy to NULL after destroying it).
  *  - Games: 0 Hold'em, 1 PLO; any other code is refused.
  */
 #ifndef KELBO_WAIST_H
@@ -70,6 +72,8 @@ typedef struct kelbo_deck kelbo_deck;
 
 int kelbo_deck_create(kelbo_deck** out_deck);
 int kelbo_deck_create_from_cards(const uint8_t* ids, int count, kelbo_deck** out_deck);
+/* Releases the handle; NULL is accepted. Destroying the same handle twice, or
+ * using it after this call, is undefined behaviour. */
 void kelbo_deck_destroy(kelbo_deck* deck);
 int kelbo_deck_shuffle(kelbo_deck* deck);
 int kelbo_deck_shuffle_seeded(kelbo_deck* deck, uint64_t seed);
@@ -172,6 +176,8 @@ int kelbo_range_create_from_string(const char* text, int game, kelbo_range** out
 int kelbo_range_create_all(int game, kelbo_range** out_range);
 /* Hold'em only. An invalid text returns KELBO_OK with *out_range NULL. */
 int kelbo_try_parse_range(const char* text, kelbo_range** out_range);
+/* Releases the handle; NULL is accepted. Destroying the same handle twice, or
+ * using it after this call, is undefined behaviour. */
 void kelbo_range_destroy(kelbo_range* range);
 
 int kelbo_range_size(const kelbo_range* range, int* out_size);
@@ -221,6 +227,8 @@ int kelbo_range_equity_hero(const kelbo_range_equity* result, uint64_t* out_mask
                             double* out_weights, int32_t capacity, int32_t* out_total);
 int kelbo_range_equity_villain(const kelbo_range_equity* result, uint64_t* out_masks, double* out_equities,
                                double* out_weights, int32_t capacity, int32_t* out_total);
+/* Releases the handle; NULL is accepted. Destroying the same handle twice, or
+ * using it after this call, is undefined behaviour. */
 void kelbo_range_equity_destroy(kelbo_range_equity* result);
 
 /* ---- Canonicalisation --------------------------------------------------- */
@@ -246,6 +254,8 @@ int kelbo_canonical_situations_count(const kelbo_canonical_situations* situation
  * fewer (possibly zero) pairs. Either array may be NULL. */
 int kelbo_canonical_situations_fill(const kelbo_canonical_situations* situations, int64_t offset, int64_t count,
                                     uint64_t* out_hero_masks, uint64_t* out_board_masks, int64_t* out_written);
+/* Releases the handle; NULL is accepted. Destroying the same handle twice, or
+ * using it after this call, is undefined behaviour. */
 void kelbo_canonical_situations_destroy(kelbo_canonical_situations* situations);
 
 #ifdef __cplusplus
