@@ -1,6 +1,7 @@
 #include <cstring>
 #include <new>
 #include <stdexcept>
+#include <string>
 
 #include "common.hpp"
 
@@ -35,6 +36,14 @@ void raise_value_error(const char* text) { raise_status_message(KELBO_EINVAL, te
 
 void raise_runtime_error(const char* text) {
   set_error(PyExc_RuntimeError, text);
+  throw py::error_already_set();
+}
+
+void raise_state_type_error(const char* type_name, const char* field, const py::handle& value) {
+  const std::string text = std::string(type_name) + ".__setstate__: field '" + field +
+                           "' of the pickled state has the wrong type (" +
+                           py::str(py::type::of(value).attr("__name__")).cast<std::string>() + ")";
+  set_error(PyExc_TypeError, text.c_str());
   throw py::error_already_set();
 }
 

@@ -14,6 +14,9 @@ struct PyPlayerEquity {
   double winrate = 0.0;
   double equity = 0.0;
   double std_error = 0.0;
+
+  static void* operator new(std::size_t size) { return default_storage<PyPlayerEquity>(size); }
+  static void operator delete(void* storage) noexcept { ::operator delete(storage); }
 };
 
 struct PyEquityResult {
@@ -21,6 +24,9 @@ struct PyEquityResult {
   double chop_rate = 0.0;
   std::uint64_t trials = 0;
   bool exact = false;
+
+  static void* operator new(std::size_t size) { return default_storage<PyEquityResult>(size); }
+  static void operator delete(void* storage) noexcept { ::operator delete(storage); }
 };
 
 // The options arrive by value: they are read after the interpreter lock is released.
@@ -32,6 +38,7 @@ PyEquityResult calculate_equity(const std::vector<std::uint64_t>& hole_masks, st
   std::vector<double> equity;
   std::vector<double> std_error;
   kelbo_equity_summary_t summary{};
+  const int game_c = game_code(game);  // raises for a GameType that is no game, so before the release
   int status = KELBO_OK;
   std::string message;
   {
@@ -40,7 +47,7 @@ PyEquityResult calculate_equity(const std::vector<std::uint64_t>& hole_masks, st
     winrate.resize(static_cast<std::size_t>(n));
     equity.resize(static_cast<std::size_t>(n));
     std_error.resize(static_cast<std::size_t>(n));
-    status = kelbo_calculate_equity(hole_masks.data(), n, board_mask, &c_options, game_code(game), winrate.data(),
+    status = kelbo_calculate_equity(hole_masks.data(), n, board_mask, &c_options, game_c, winrate.data(),
                                     equity.data(), std_error.data(), n, &summary);
     // Read on this thread before another call can replace it.
     if (status != KELBO_OK) message = kelbo_last_error_message();
@@ -66,7 +73,10 @@ void register_equity_results(py::module_& sim) {
       .def(py::pickle([](const PyPlayerEquity& p) { return py::make_tuple(p.winrate, p.equity, p.std_error); },
                       [](const py::tuple& t) {
                         if (t.size() != 3) raise_value_error("PlayerEquity: invalid pickled state");
-                        return PyPlayerEquity{t[0].cast<double>(), t[1].cast<double>(), t[2].cast<double>()};
+                        constexpr const char* kName = "PlayerEquity";
+                        return PyPlayerEquity{state_field<double>(t, 0, kName, "winrate"),
+                                              state_field<double>(t, 1, kName, "equity"),
+                                              state_field<double>(t, 2, kName, "std_error")};
                       }));
   py::class_<PyEquityResult>(sim, "EquityResult")
       .def_readonly("players", &PyEquityResult::players)
@@ -77,8 +87,11 @@ void register_equity_results(py::module_& sim) {
           [](const PyEquityResult& r) { return py::make_tuple(r.players, r.chop_rate, r.trials, r.exact); },
           [](const py::tuple& t) {
             if (t.size() != 4) raise_value_error("EquityResult: invalid pickled state");
-            return PyEquityResult{t[0].cast<std::vector<PyPlayerEquity>>(), t[1].cast<double>(),
-                                  t[2].cast<std::uint64_t>(), t[3].cast<bool>()};
+            constexpr const char* kName = "EquityResult";
+            return PyEquityResult{state_field<std::vector<PyPlayerEquity>>(t, 0, kName, "players"),
+                                  state_field<double>(t, 1, kName, "chop_rate"),
+                                  state_field<std::uint64_t>(t, 2, kName, "trials"),
+                                  state_field<bool>(t, 3, kName, "exact")};
           }));
 }
 
