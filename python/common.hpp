@@ -65,6 +65,9 @@ struct PyCard {
 // only the two games are passed on, anything else raises ValueError.
 enum class PyGameType : std::uint8_t { Holdem = 0, Plo = 1 };
 int game_code(PyGameType game);
+inline PyGameType game_from_code(int code) { return code == KELBO_GAME_PLO ? PyGameType::Plo : PyGameType::Holdem; }
+// The game's name in messages, as the core writes it.
+inline const char* game_name(PyGameType game) { return game == PyGameType::Plo ? "PLO" : "Hold'em"; }
 
 // Field `index` of a pickled state converted to T; a value of another type
 // raises TypeError naming the class and the field.

@@ -11,14 +11,12 @@
 #include "range/four_card_hands.hpp"
 #include "range/plo_hand_groups.hpp"
 #include "range/plo_notation.hpp"
+#include "range/text.hpp"
 
 namespace kelbo::internal {
 namespace plo {
 namespace {
 
-constexpr bool is_space(char c) noexcept {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
 
 std::vector<std::string> cut_items(std::string_view text) {
   std::vector<std::string> items;

@@ -2,6 +2,7 @@
 #include <climits>
 #include <cmath>
 
+#include "parallel/runner.hpp"
 #include "range_equity/board_engine.hpp"
 
 namespace kelbo::internal {
@@ -201,10 +202,9 @@ PairTotals accumulate(const EvalCache& cache, std::span<const CachedCombo> hero,
     row_aggregate[static_cast<std::size_t>(r)] = aggregate;
   };
 
-  const std::int32_t requested = stage_workers(threads, std::uint64_t{h} * v * cache.boards, kParallelPairWork);
-  const auto workers = std::min<std::size_t>(static_cast<std::size_t>(requested), rows);
+  const std::int32_t workers = choose_workers(threads, std::uint64_t{h} * v * cache.boards, kParallelPairWork, rows);
   if (workers > 1) {
-    run_chunks_parallel(rows, static_cast<std::int32_t>(workers), run_row);
+    run_chunks_parallel(rows, workers, run_row);
   } else {
     for (std::size_t r = 0; r < rows; ++r) run_row(r);
   }

@@ -10,7 +10,8 @@ site is built, so the pages cannot drift from the library:
 
 ``.. kelbo-range-table::``
     One row per content line ``notation | meaning``; the combo count (and for
-    Hold'em the starting-hand classes) come from parsing the notation.
+    Hold'em the starting-hand classes and the range written back as text) come
+    from parsing the notation with ``kelbo.Range``.
 
 ``.. kelbo-extension-api::``
     One section per submodule of ``_kelbo``. Signatures, overloads and types
@@ -120,31 +121,32 @@ class RangeTable(SphinxDirective):
     option_spec = {"game": lambda arg: directives.choice(arg, ("holdem", "plo"))}
 
     def run(self) -> list[nodes.Node]:
-        from _kelbo.range import Range
-        from _kelbo.simulation import GameType
+        from kelbo import GameType, Range
 
         game_name = self.options.get("game", "holdem")
         game = GameType.Plo if game_name == "plo" else GameType.Holdem
         holdem = game == GameType.Holdem
-        header = ["Notation", "Meaning", "Combos"] + (["Starting-hand classes"] if holdem else [])
+        header = ["Notation", "Meaning", "Combos"]
+        if holdem:
+            header += ["Starting-hand classes", "Written back"]
         rows: list[list[str]] = []
         for line in self.content:
             if not line.strip():
                 continue
             notation, _, meaning = (part.strip() for part in line.partition("|"))
             try:
-                rng = Range.from_string(notation, game)
+                rng = Range(notation, game)
             except ValueError as exc:
                 logger.warning("range %r does not parse: %s", notation, exc, location=self.get_location())
                 continue
             combos = rng.combos()
             weights = {c.weight for c in combos}
-            count = f"{rng.size():,}"
+            count = f"{len(rng):,}"
             if weights and weights != {1.0}:
                 count += " (weight " + ", ".join(f"{w:g}" for w in sorted(weights)) + ")"
             row = [f"``{notation}``", meaning or " ", count]
             if holdem:
-                row.append(_classes(combos) if combos else "none")
+                row += [_classes(combos) if combos else "none", f"``{rng}``"]
             rows.append(row)
         rst = [".. list-table::", "   :header-rows: 1", "   :widths: auto", ""]
         for row in [header, *rows]:
@@ -171,7 +173,7 @@ class PackageApi(SphinxDirective):
                 role = "class" if inspect.isclass(obj) else "func"
                 reexported.append((name, role, f"{module}.{obj.__qualname__}"))
             elif inspect.isclass(obj):
-                own += [f".. autoclass:: kelbo.{name}", "   :members:", ""]
+                own += [f".. autoclass:: kelbo.{name}", "   :members:", "   :undoc-members:", ""]
             elif callable(obj) and not _is_alias(obj):
                 own += [f".. autofunction:: kelbo.{name}", ""]
             elif _is_alias(obj):

@@ -291,6 +291,18 @@ class Range(_RawRange):
     def __str__(self) -> str:
         return self.to_text()
 
+    def _repr_html_(self) -> str:
+        """Notebook display: the 13 x 13 grid of a Hold'em range (a summary line for PLO)."""
+        from ._notebook import range_html
+
+        return range_html(self)
+
+    def _repr_png_(self) -> bytes | None:
+        """Notebook display where HTML is not shown: the grid drawn by matplotlib, if installed."""
+        from ._notebook import range_png
+
+        return range_png(self)
+
     def __repr__(self) -> str:
         text = self.to_text()
         if len(text) > 60:

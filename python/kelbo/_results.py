@@ -210,6 +210,18 @@ class RangeEquityResult:
         """The extension's name for `std_error`."""
         return self.std_error
 
+    def _repr_html_(self) -> str:
+        """Notebook display: the totals and, per combo in Hold'em, the hero's equity grid."""
+        from ._notebook import range_equity_html
+
+        return range_equity_html(self)
+
+    def _repr_png_(self) -> bytes | None:
+        """Notebook display where HTML is not shown: the equity grid or distribution, if matplotlib is installed."""
+        from ._notebook import range_equity_png
+
+        return range_equity_png(self)
+
     def __repr__(self) -> str:
         combos = f", {len(self.hero)} hero combos" if self.hero else ""
         return (
