@@ -57,7 +57,7 @@ def test_readme_python_blocks_run(block):
 
 
 # Placeholders of the command synopses and the values they run with.
-PLACEHOLDERS = {"N": "2000", "S": "1", "T": "2"}
+PLACEHOLDERS = {"N": "2000", "S": "1", "T": "2", "FILE": "plot.svg"}
 
 
 def _command_lines():
@@ -80,7 +80,7 @@ def _variants(synopsis):
     for token in shlex.split(full):
         if token in PLACEHOLDERS:
             token = PLACEHOLDERS[token]
-        elif re.fullmatch(r"[A-Z]", token):
+        elif re.fullmatch(r"[A-Z]+", token):
             raise AssertionError(f"README synopsis {synopsis!r}: no value for the placeholder {token}")
         elif re.fullmatch(r"[a-z-]+(\|[a-z-]+)+", token):
             token = token.split("|")[0]
@@ -96,7 +96,8 @@ def test_readme_has_command_examples():
 
 
 @pytest.mark.parametrize("synopsis", COMMANDS)
-def test_readme_command_lines_run(synopsis, capsys):
+def test_readme_command_lines_run(synopsis, capsys, tmp_path, monkeypatch):
+    monkeypatch.chdir(tmp_path)  # plots are written to the working directory
     for argv in _variants(synopsis):
         assert main(argv) == 0, (argv, capsys.readouterr().err)
         capsys.readouterr()

@@ -133,7 +133,7 @@ typedef struct kelbo_sim_options_t {
   uint64_t seed;         /* master seed, used when deterministic is non-zero */
   int32_t iterations;    /* 0 exact; > 0 Monte-Carlo trials; < 0 rejected */
   int32_t deterministic; /* 0 false, anything else true */
-  int32_t threads;       /* > 0 that many, 0 automatic, < 0 one */
+  int32_t threads;       /* > 0 that many, 0 automatic, < 0 one; at most 4 per hardware thread */
   int32_t reserved;      /* written as 0, never read */
 } kelbo_sim_options_t;
 
