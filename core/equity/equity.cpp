@@ -3,6 +3,7 @@
 #include <string>
 
 #include "cards/rank_bits.hpp"
+#include "equity/engine.hpp"
 #include "kelbo/kelbo.hpp"
 
 namespace kelbo {

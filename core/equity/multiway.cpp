@@ -4,9 +4,11 @@
 #include "equity/board_classes.hpp"
 #include "equity/board_draw.hpp"
 #include "equity/class_scorers.hpp"
+#include "equity/engine.hpp"
 #include "equity/exact_tallies.hpp"
 #include "equity/hand_sums.hpp"
 #include "equity/plo_hands.hpp"
+#include "eval/tables.hpp"
 #include "kelbo/kelbo.hpp"
 #include "parallel/runner.hpp"
 

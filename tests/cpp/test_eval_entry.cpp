@@ -8,6 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "cards/mask.hpp"
+#include "eval/judge.hpp"
+#include "eval/plo_kernel.hpp"
 #include "eval_reference.hpp"
 #include "kelbo/kelbo.hpp"
 

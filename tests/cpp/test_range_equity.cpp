@@ -9,6 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "eval/plo_kernel.hpp"
+#include "eval/tables.hpp"
+#include "range_equity/alias_picker.hpp"
+#include "range_equity/engine.hpp"
 #include "range_test_util.hpp"
 
 namespace {
