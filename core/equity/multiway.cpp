@@ -237,7 +237,7 @@ MultiwayEquity simulate_multiway(std::span<const CardMask> hole_masks, std::uint
   const CardMask used = build_used_mask(hole_masks, board, "simulate_multiway", plo ? 4 : 2);
   const std::size_t n = hole_masks.size();
   if (n > (plo ? kMaxPloEquityPlayers : kMaxHoldemEquityPlayers)) {
-    throw std::runtime_error(plo ? "judge_plo_mask: too many players" : "judge_holdem_mask: too many players");
+    throw std::runtime_error("simulate_multiway: too many players");
   }
   std::vector<CardMask> holes(n);
   for (std::size_t i = 0; i < n; ++i) holes[i] = hole_masks[i] & kFullDeckMask;
