@@ -23,6 +23,7 @@
 #include <array>
 #include <bit>
 #include <cstdint>
+#include <type_traits>
 
 #include "cards/rank_bits.hpp"
 #include "equity/hand_sums.hpp"
