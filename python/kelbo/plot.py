@@ -66,7 +66,7 @@ def _figure_and_axes(ax: Axes | None, size: tuple[float, float]) -> tuple[Figure
 
 
 def _as_range(rng: Any, game: GameType = GameType.Holdem) -> tuple[Any, str | None]:
-    """A range object and, when it came as text, that text (for the title)."""
+    """A range object and its notation for the title: the text given, or the range's own."""
     if isinstance(rng, str):
         from . import parse_range
 

@@ -428,3 +428,17 @@ def test_docstring_examples():
         failures, tried = doctest.testmod(module, optionflags=doctest.ELLIPSIS)
         assert failures == 0, module.__name__
         assert tried > 0, module.__name__
+
+
+def test_plots_draw_into_given_axes(tmp_path):
+    from matplotlib.figure import Figure
+
+    fig = Figure(figsize=(12, 6), dpi=100, layout="constrained")
+    left, right = fig.subplots(1, 2)
+    assert plot.plot_range("QQ+", ax=left) is fig
+    assert plot.plot_equity_distribution(per_combo("AA", "KK", "2c7d9h"), ax=right) is fig
+    pic = Picture(fig, tmp_path / "both.png")
+    assert (pic.width, pic.height) == (1200, 600)
+    assert pic.is_colour(left, -0.4, 0.42, _colors.PAIR)  # AA
+    assert pic.is_colour(left, 7 - 0.4, 12 + 0.42, _colors.EMPTY)  # 72o
+    assert right.get_title() == "Equity distribution"
