@@ -65,4 +65,5 @@ PYBIND11_MODULE(_kelbo, m) {
   register_simulation_module(m, simulation);
   register_utils_module(m);
   register_canonicalize_module(m);
+  register_tables_module(m);
 }

@@ -185,6 +185,32 @@ def cmd_canon(args: argparse.Namespace) -> dict[str, Any] | str:
     return f"{data['hero']} {data['board']}"
 
 
+def cmd_tables(args: argparse.Namespace) -> dict[str, Any] | str:
+    from . import tables
+
+    client = None
+    if args.scheduler is not None:
+        try:
+            from distributed import Client
+        except ImportError as e:
+            raise UsageError("--scheduler needs dask.distributed: pip install 'kelbo[tables]'") from e
+        client = Client(args.scheduler)
+    try:
+        table = tables.build(args.street, args.out, bins=args.bins, chunk_rows=args.chunk_rows, client=client,
+                             overwrite=args.overwrite, resume=args.resume, threads=args.threads or 0,
+                             progress=None if args.quiet else tables._progress_bar(f"kelbo tables {args.street}"))
+    except (FileExistsError, tables.TableBuildError) as e:
+        raise UsageError(str(e)) from e
+    finally:
+        if client is not None:
+            client.close()
+    data = {"street": table.street, "path": table.path, "situations": table.situations, "bins": table.bins,
+            "columns": table.columns, "complete": table.complete}
+    if args.json:
+        return data
+    return f"{table.street}: {table.situations} situations written to {table.path} ({', '.join(table.columns)})"
+
+
 def build_parser() -> argparse.ArgumentParser:
     parser = _Parser(prog="kelbo", description="Poker computation for Hold'em and PLO.")
     sub = parser.add_subparsers(dest="command", required=True, parser_class=_Parser)
@@ -232,6 +258,19 @@ def build_parser() -> argparse.ArgumentParser:
     p.add_argument("board", metavar="BOARD")
     common(p, game=False)
     p.set_defaults(run=cmd_canon)
+
+    p = sub.add_parser("tables", help="hand-strength table of every canonical situation of a street")
+    p.add_argument("street", choices=["river", "turn", "flop"])
+    p.add_argument("out", metavar="OUT", help="path of the Zarr store to write")
+    p.add_argument("--bins", type=int, default=50, help="histogram bins of river HS (flop, turn; default 50)")
+    p.add_argument("--scheduler", metavar="ADDRESS", help="dask.distributed scheduler to run the chunks on")
+    p.add_argument("--chunk-rows", type=int, metavar="N", help="situations per chunk")
+    p.add_argument("--threads", type=int, metavar="T", help="threads per chunk (0: all cores)")
+    p.add_argument("--overwrite", action="store_true", help="replace an existing OUT")
+    p.add_argument("--resume", action="store_true", help="finish an unfinished build in OUT")
+    p.add_argument("--quiet", action="store_true", help="no progress bar")
+    common(p, game=False)
+    p.set_defaults(run=cmd_tables)
     return parser
 
 
