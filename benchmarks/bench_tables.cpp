@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "kelbo/kelbo.hpp"
+#include "kelbo/tables.hpp"
 
 namespace {
 

@@ -1,6 +1,8 @@
 // The `tables` submodule: the canonical index and the hand-strength engines.
 // Bulk functions write into caller-provided buffers (numpy arrays, say) of
 // the right item size, so the module needs no numpy of its own.
+#include <algorithm>
+#include <optional>
 #include <string>
 
 #include "bulk_buffers.hpp"

@@ -20,6 +20,7 @@
 
 #include "equity/hand_sums.hpp"
 #include "kelbo/kelbo.hpp"
+#include "kelbo/tables.hpp"
 
 namespace kelbo::internal {
 

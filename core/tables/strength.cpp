@@ -104,6 +104,71 @@ class RunoutTallies {
   std::array<std::uint16_t, kRiverPointsMax + 1> bin_of_{};
 };
 
+// The hands of one kernel run and their river points.
+struct RunHands {
+  std::array<std::uint8_t, kRiverHands> a{};
+  std::array<std::uint8_t, kRiverHands> b{};
+  std::array<std::uint16_t, kRiverHands> points{};
+  std::size_t count = 0;
+  void add(int x, int y, std::uint32_t p) noexcept {
+    a[count] = static_cast<std::uint8_t>(x);
+    b[count] = static_cast<std::uint8_t>(y);
+    points[count++] = static_cast<std::uint16_t>(p);
+  }
+};
+
+// The relabellings of suits that leave a board unchanged (permutations among
+// suits with equal board rank sets), as card maps; the identity comes first.
+class BoardSymmetries {
+ public:
+  explicit BoardSymmetries(CardMask board) noexcept {
+    std::array<int, 4> perm = {0, 1, 2, 3};
+    do {
+      if (relabel_mask(board, perm) != board) continue;
+      auto& to = maps_[count_++];
+      for (int id = 0; id < 52; ++id) to[static_cast<std::size_t>(id)] = static_cast<std::uint8_t>(13 * perm[static_cast<std::size_t>(id / 13)] + id % 13);
+    } while (std::next_permutation(perm.begin(), perm.end()));
+  }
+
+  // True when no symmetry maps `cards` to a smaller mask: one runout per orbit.
+  bool is_least(CardMask cards) const noexcept {
+    for (std::size_t g = 1; g < count_; ++g) {
+      if (image(cards, g) < cards) return false;
+    }
+    return true;
+  }
+
+  // Calls fn(map) once for every distinct image of `cards`, with a map that
+  // carries `cards` there.
+  template <class Fn>
+  void for_each_image(CardMask cards, Fn&& fn) const {
+    std::array<CardMask, 24> seen{};
+    std::size_t n = 0;
+    for (std::size_t g = 0; g < count_; ++g) {
+      const CardMask to = image(cards, g);
+      if (std::find(seen.begin(), seen.begin() + static_cast<std::ptrdiff_t>(n), to) != seen.begin() + static_cast<std::ptrdiff_t>(n)) continue;
+      seen[n++] = to;
+      fn(maps_[g]);
+    }
+  }
+
+ private:
+  // Moves the cards of suit s to suit perm[s].
+  static CardMask relabel_mask(CardMask mask, const std::array<int, 4>& perm) noexcept {
+    CardMask out = 0;
+    for (int s = 0; s < 4; ++s) out |= rank_set(mask, s) << (13 * perm[static_cast<std::size_t>(s)]);
+    return out;
+  }
+  CardMask image(CardMask cards, std::size_t g) const noexcept {
+    CardMask out = 0;
+    for (CardMask rest = cards; rest != 0; rest &= rest - 1) out |= CardMask{1} << maps_[g][static_cast<std::size_t>(std::countr_zero(rest))];
+    return out;
+  }
+
+  std::array<std::array<std::uint8_t, 52>, 24> maps_{};
+  std::size_t count_ = 0;
+};
+
 }  // namespace
 }  // namespace internal
 
@@ -161,18 +226,31 @@ void runout_strength(Street street, std::uint64_t begin, std::uint64_t end, std:
   run_board_chunks(t, begin, end, k == 3 ? 1 : 4, threads, [&](std::uint32_t first, std::uint32_t stop) {
     auto kernel = std::make_unique<RiverBoard>();
     auto tallies = std::make_unique<RunoutTallies>(with_histogram ? bins : 0);
+    auto hands = std::make_unique<RunHands>();
     for (std::uint32_t b = first; b < stop; ++b) {
       tallies->clear();
       const CardMask board = t.boards[b];
-      auto add = [&](int a, int c, std::uint32_t w, std::uint32_t s) { tallies->add(a, c, 2 * w + s); };
+      const BoardSymmetries symmetries(board);
+      // One kernel run per orbit of runouts under the board's symmetries; its
+      // hands' points are credited to every runout of the orbit through the
+      // relabelling that carries the run's runout there.
+      auto runout = [&](CardMask cards) {
+        if (!symmetries.is_least(cards)) return;
+        hands->count = 0;
+        kernel->run(board | cards, [&](int a, int c, std::uint32_t w, std::uint32_t s) { hands->add(a, c, 2 * w + s); });
+        symmetries.for_each_image(cards, [&](const std::array<std::uint8_t, 52>& to) {
+          for (std::size_t h = 0; h < hands->count; ++h) {
+            const int x = to[hands->a[h]], y = to[hands->b[h]];
+            tallies->add(std::min(x, y), std::max(x, y), hands->points[h]);
+          }
+        });
+      };
       for (CardMask rest = ~board & kFullDeckMask; rest != 0; rest &= rest - 1) {
         const CardMask first_card = rest & (0 - rest);  // the lowest unseen card
         if (k == 4) {
-          kernel->run(board | first_card, add);
+          runout(first_card);
         } else {
-          for (CardMask later = rest & (rest - 1); later != 0; later &= later - 1) {
-            kernel->run(board | first_card | (later & (0 - later)), add);
-          }
+          for (CardMask later = rest & (rest - 1); later != 0; later &= later - 1) runout(first_card | (later & (0 - later)));
         }
       }
       for_each_row(t, b, begin, end, [&](std::uint64_t index, int a, int c) {

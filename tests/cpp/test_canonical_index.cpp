@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "kelbo/kelbo.hpp"
+#include "kelbo/tables.hpp"
 #include "test_util.hpp"
 
 using kelbo::CardMask;
@@ -75,7 +76,8 @@ TEST(CanonicalIndex, CountsOfEveryStreet) {
 
 TEST(CanonicalIndex, BijectionWithFlopList) { expect_bijection_with_list(3); }
 
-TEST(CanonicalIndex, BijectionWithTurnList) { expect_bijection_with_list(4); }
+// Named Exhaustive* so that the sanitizer run leaves it out.
+TEST(ExhaustiveCanonicalIndex, BijectionWithTurnList) { expect_bijection_with_list(4); }
 
 TEST(CanonicalIndex, BijectionWithRiverList) {
   if (!slow_tests_enabled()) GTEST_SKIP() << "set KELBO_SLOW_TESTS=1 to run (needs about 6 GiB or more)";
@@ -108,7 +110,9 @@ TEST_P(CanonicalIndexStreet, BoardClassesAreContiguousRanges) {
   std::uint64_t next = 0;
   for (std::uint64_t b = 0; b < boards; b += std::max<std::uint64_t>(1, boards / 500)) {
     const auto [first, count] = kelbo::canonical_board_range(street, b);
-    if (b == 0) EXPECT_EQ(first, 0u);
+    if (b == 0) {
+      EXPECT_EQ(first, 0u);
+    }
     EXPECT_GE(first, next);
     ASSERT_GT(count, 0u);
     for (std::uint64_t i : {first, first + count / 2, first + count - 1}) {

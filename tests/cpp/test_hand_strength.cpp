@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "kelbo/kelbo.hpp"
+#include "kelbo/tables.hpp"
 #include "test_util.hpp"
 
 using kelbo::CardMask;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "kelbo/kelbo.hpp"
+#include "kelbo/tables.hpp"
 #include "waist_test_util.hpp"
 
 namespace {

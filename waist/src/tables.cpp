@@ -3,6 +3,7 @@
 
 #include "guard.hpp"
 #include "kelbo/kelbo.hpp"
+#include "kelbo/tables.hpp"
 
 using namespace kelbo::waist;
 

@@ -820,6 +820,3 @@ std::vector<std::pair<CardMask, CardMask>> generate_canonical_situations(std::in
                                                                          CanonVersion version);
 
 }  // namespace kelbo
-
-// The canonical index and the hand-strength tables.
-#include "kelbo/tables.hpp"

@@ -1,6 +1,6 @@
 // kelbo: dense numbering of canonical situations and hand-strength tables.
 //
-// Included by kelbo.hpp; may also be included on its own.
+// A public header of its own: include it next to kelbo.hpp.
 #pragma once
 
 #include <cstdint>
