@@ -9,5 +9,6 @@ from . import eval
 from . import range
 from . import utils
 from . import canonicalize
-__all__: list[str] = ['canonicalize', 'card', 'deck', 'eval', 'range', 'simulation', 'utils']
+from . import tables
+__all__: list[str] = ['canonicalize', 'card', 'deck', 'eval', 'range', 'simulation', 'tables', 'utils']
 __version__: str = '0.1.0'
