@@ -33,13 +33,16 @@ constexpr std::uint32_t small_binomial(int n, int k) noexcept {
   return r;
 }
 
-// C(n, k) for 0 <= k <= 4 and n small enough for the product to fit (n < 2^16).
-// Each step divides exactly: a product of i consecutive integers is a multiple of i!.
+// C(n, k) for 0 <= k <= 4 and n < 2^16, without branches: every C(n, i) up to
+// 4 from the last by a division by a constant (a multiplication once compiled),
+// then a pick. C(n, i) comes out 0 for n < i, since the product then holds the
+// factor n - n.
 constexpr std::uint64_t binomial_upto4(std::uint64_t n, std::uint32_t k) noexcept {
-  if (n < k) return 0;
-  std::uint64_t r = 1;
-  for (std::uint32_t i = 1; i <= k; ++i) r = r * (n - k + i) / i;
-  return r;
+  const std::uint64_t c2 = n * (n - 1) / 2;
+  const std::uint64_t c3 = c2 * (n - 2) / 3;
+  const std::uint64_t c4 = c3 * (n - 3) / 4;
+  const std::uint64_t all[5] = {1, n, c2, c3, c4};
+  return all[k];
 }
 
 // Colex rank of every 13-bit set among the sets of its size:
@@ -246,10 +249,14 @@ struct HeroGroups {
   // Hero classes of the kinds in numbering order: for each group g, both
   // cards in one suit of g, then in two suits of g; then one card in g and one
   // in each later group.
-  std::uint32_t suited(int g) const noexcept { return small_binomial(free_count[static_cast<std::size_t>(g)], 2); }
+  std::uint32_t suited(int g) const noexcept {
+    const auto f = static_cast<std::uint32_t>(free_count[static_cast<std::size_t>(g)]);
+    return f * (f - 1) / 2;  // C(f, 2); f >= 8 on boards of at most five cards
+  }
   std::uint32_t paired(int g) const noexcept {
     const auto sg = static_cast<std::size_t>(g);
-    return size[sg] >= 2 ? small_binomial(free_count[sg] + 1, 2) : 0;
+    const auto f = static_cast<std::uint32_t>(free_count[sg]);
+    return size[sg] >= 2 ? (f + 1) * f / 2 : 0;  // C(f + 1, 2): multisets of two free ranks
   }
   std::uint32_t crossed(int g, int h) const noexcept {
     return static_cast<std::uint32_t>(free_count[static_cast<std::size_t>(g)] * free_count[static_cast<std::size_t>(h)]);

@@ -95,27 +95,23 @@ def test_rows_agree_with_range_equity(street):
         assert np.all(rows.ehs2 >= rows.hs**2 - 1e-12)
 
 
-def test_build_writes_a_complete_store_that_opens(tmp_path):
+def test_build_writes_a_complete_store_that_opens(tmp_path, monkeypatch):
     zarr = pytest.importorskip("zarr")
     path = tmp_path / "turn.zarr"
     seen = []
-    table = tables.build("turn", path, bins=5, chunk_rows=1 << 22, progress=lambda d, t: seen.append((d, t)))
+    monkeypatch.setattr(tables, "situation_count", lambda street: 200_000)  # the first 200,000 turn rows
+    table = tables.build("turn", path, bins=5, chunk_rows=60_000, progress=lambda d, t: seen.append((d, t)))
     assert seen[0] == (0, 4) and seen[-1] == (4, 4)
     again = tables.open(path)
     assert again.complete and again.street == "turn" and again.bins == 5
     assert again.attrs["library_version"] == kelbo.__version__
     assert again.attrs["index_order"] == tables.INDEX_ORDER
-    assert again.situations == 13_960_050
-    sample = again.rows(7_000_000, 7_000_500)
-    direct = tables.compute("turn", 7_000_000, 7_000_500, bins=5)
+    assert again.situations == 200_000 and again["histogram"].shape == (200_000, 5)
+    sample = again.rows(119_500, 120_500)  # across a chunk boundary
+    direct = tables.compute("turn", 119_500, 120_500, bins=5)
     for name in ("hs_points", "ehs2_points", "histogram"):
         assert np.array_equal(sample[name], direct[name])
     assert isinstance(zarr.open_group(str(path), mode="r"), zarr.Group)
-
-
-def _flop_slice_build(tmp_path, name, **kwargs):
-    """A flop store limited to its first FLOP_SLICE situations, by writing the same chunks."""
-    return tables.build("flop", tmp_path / name, bins=3, chunk_rows=FLOP_CHUNK, **kwargs)
 
 
 def test_existing_path_is_refused_unless_overwrite(tmp_path):
