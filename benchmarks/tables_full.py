@@ -64,12 +64,13 @@ def plo_estimate(samples: int = 3) -> None:
 
 def main() -> None:
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
-    parser.add_argument("streets", nargs="*", default=["river", "turn", "flop"])
+    parser.add_argument("streets", nargs="*", help="streets to build (default: all three, none with --plo)")
     parser.add_argument("--bins", type=int, default=50)
     parser.add_argument("--threads", type=int, default=0)
     parser.add_argument("--plo", action="store_true", help="also estimate the cost of PLO tables")
     args = parser.parse_args()
-    for street in args.streets:
+    streets = args.streets or ([] if args.plo else ["river", "turn", "flop"])
+    for street in streets:
         run_street(street, args.bins, args.threads)
     if args.plo:
         plo_estimate()
