@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "eval/plo_kernel.hpp"
+#include "parallel/runner.hpp"
 #include "range_equity/deck_view.hpp"
 
 namespace kelbo::internal {

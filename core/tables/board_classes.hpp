@@ -147,8 +147,6 @@ struct BoardConfigs {
 };
 inline constexpr BoardConfigs kBoardConfigs{};
 
-constexpr std::uint32_t rank_set32(CardMask mask, int s) noexcept { return static_cast<std::uint32_t>(rank_set(mask, s)); }
-
 // A board's suits in position order: position p holds the suit of the p-th
 // largest key (size, colex rank), ties in ascending suit order.
 struct SortedBoard {
@@ -159,7 +157,7 @@ struct SortedBoard {
 
 inline SortedBoard sort_board(CardMask board) noexcept {
   auto key = [board](int s) {
-    const auto set = static_cast<std::uint32_t>(rank_set(board, s));
+    const auto set = suit_ranks(board, s);
     return widen(static_cast<std::uint64_t>(std::popcount(set)) << 11 | kColex.rank[set], s);
   };
   std::uint64_t v0 = key(0), v1 = key(1), v2 = key(2), v3 = key(3);
@@ -169,7 +167,7 @@ inline SortedBoard sort_board(CardMask board) noexcept {
   for (std::size_t p = 0; p < 4; ++p) {
     out.suit[p] = 3 - static_cast<int>(v[p] & 3);
     out.key[p] = static_cast<std::uint32_t>(v[p] >> 2);
-    out.set[p] = static_cast<std::uint32_t>(rank_set(board, out.suit[p]));
+    out.set[p] = suit_ranks(board, out.suit[p]);
   }
   return out;
 }

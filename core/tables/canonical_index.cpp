@@ -29,7 +29,7 @@ StreetTables build_street_tables(int k) {
   for (std::uint32_t b = 0; b < classes; ++b) {
     const CardMask board = board_unrank(k, b);
     t.boards[b] = board;
-    heroes[b] = HeroGroups({rank_set32(board, 0), rank_set32(board, 1), rank_set32(board, 2), rank_set32(board, 3)})
+    heroes[b] = HeroGroups({suit_ranks(board, 0), suit_ranks(board, 1), suit_ranks(board, 2), suit_ranks(board, 3)})
                     .hero_count();
   }
   t.offsets.assign(classes + 1, 0);
@@ -136,8 +136,8 @@ std::pair<CardMask, CardMask> situation_at(const internal::StreetTables& t, std:
   const std::uint32_t b = t.board_of(index);
   const CardMask board = t.boards[b];
   const internal::HeroGroups groups(
-      {internal::rank_set32(board, 0), internal::rank_set32(board, 1), internal::rank_set32(board, 2),
-       internal::rank_set32(board, 3)});
+      {internal::suit_ranks(board, 0), internal::suit_ranks(board, 1), internal::suit_ranks(board, 2),
+       internal::suit_ranks(board, 3)});
   const CardMask hero = internal::hero_unrank(groups, static_cast<std::uint32_t>(index - t.offsets[b]));
   const internal::HeroBoard canonical = internal::strict_hero_and_board(hero, board);
   return {canonical.hero, canonical.board};

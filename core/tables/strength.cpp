@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "parallel/runner.hpp"
 #include "tables/board_classes.hpp"
 #include "tables/river_board.hpp"
 
@@ -53,7 +54,7 @@ void check_range(const StreetTables& t, std::uint64_t begin, std::uint64_t end, 
 }
 
 HeroGroups groups_of(CardMask board) noexcept {
-  return HeroGroups({rank_set32(board, 0), rank_set32(board, 1), rank_set32(board, 2), rank_set32(board, 3)});
+  return HeroGroups({suit_ranks(board, 0), suit_ranks(board, 1), suit_ranks(board, 2), suit_ranks(board, 3)});
 }
 
 // Calls row(index, card_a, card_b) for every hero class of board class b
@@ -156,7 +157,7 @@ class BoardSymmetries {
   // Moves the cards of suit s to suit perm[s].
   static CardMask relabel_mask(CardMask mask, const std::array<int, 4>& perm) noexcept {
     CardMask out = 0;
-    for (int s = 0; s < 4; ++s) out |= rank_set(mask, s) << (13 * perm[static_cast<std::size_t>(s)]);
+    for (int s = 0; s < 4; ++s) out |= CardMask{suit_ranks(mask, s)} << (13 * perm[static_cast<std::size_t>(s)]);
     return out;
   }
   CardMask image(CardMask cards, std::size_t g) const noexcept {

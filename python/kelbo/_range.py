@@ -179,26 +179,32 @@ class Range(_RawRange):
         return Range(other, self.game)
 
     def union(self, other: _RawRange | str) -> Range:  # type: ignore[override]
-        """The combos of either range (a combo in both keeps this range's weight).
+        """The combos of either range; a combo in both keeps the larger of its two weights.
 
         >>> str(Range("AA").union("KK"))
         'KK+'
+        >>> str(Range("AKs:0.25, AA").union("AKs:0.75"))
+        'AA, AKs:0.75'
         """
         return Range(super().union(self._other(other)))
 
     def intersection(self, other: _RawRange | str) -> Range:  # type: ignore[override]
-        """The combos in both ranges.
+        """The combos in both ranges, each with the smaller of its two weights.
 
         >>> str(Range("QQ+").intersection("KK-TT"))
         'KK-QQ'
+        >>> str(Range("AKs:0.25, AA").intersection("AKs:0.75, KK"))
+        'AKs:0.25'
         """
         return Range(super().intersection(self._other(other)))
 
     def difference(self, other: _RawRange | str) -> Range:  # type: ignore[override]
-        """The combos of this range that are not in `other`.
+        """This range with `other`'s weights taken off; combos left with no weight drop out.
 
         >>> str(Range("QQ+").difference("KK"))
         'AA, QQ'
+        >>> str(Range("AKs:0.75, AA").difference("AKs:0.25, AA"))
+        'AKs:0.5'
         """
         return Range(super().difference(self._other(other)))
 
@@ -290,6 +296,18 @@ class Range(_RawRange):
 
     def __str__(self) -> str:
         return self.to_text()
+
+    def _repr_html_(self) -> str:
+        """Notebook display: the 13 x 13 grid of a Hold'em range (a summary line for PLO)."""
+        from ._notebook import range_html
+
+        return range_html(self)
+
+    def _repr_png_(self) -> bytes | None:
+        """Notebook display where HTML is not shown: the grid drawn by matplotlib, if installed."""
+        from ._notebook import range_png
+
+        return range_png(self)
 
     def __repr__(self) -> str:
         text = self.to_text()

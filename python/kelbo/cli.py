@@ -4,20 +4,20 @@ from __future__ import annotations
 
 import argparse
 import json
+import os
 import sys
-from collections.abc import Sequence
+from collections.abc import Callable, Sequence
 from typing import Any, NoReturn
 
-import _kelbo
 from _kelbo import canonicalize
 from _kelbo.simulation import GameType, RangeEquityMode
 
 from . import _notation
 from ._cards import mask_text, parse_cards, to_mask
+from ._grid import equity_grid, grid_json, text_grid
 from ._range import Range
 from ._results import SimulationOptions
 
-RANKS = "23456789TJQKA"
 GAMES = {"holdem": GameType.Holdem, "plo": GameType.Plo}
 HOLE_CARDS = {GameType.Holdem: 2, GameType.Plo: 4}
 RANDOM_WORDS = ("random", "any")
@@ -214,26 +214,20 @@ def _hand_equity(
     return f"{text}\ntrials: {result.trials} ({kind})"
 
 
-def _class_of(mask: int) -> tuple[int, int, str]:
-    """Grid cell (row, column) and name of a two-card Hold'em combo."""
-    a, b = _kelbo.utils.mask_to_ids(mask)
-    ra, rb = max(a % 13, b % 13), min(a % 13, b % 13)
-    hi, lo = RANKS[ra], RANKS[rb]
-    if ra == rb:
-        return 12 - ra, 12 - ra, hi + lo
-    if a // 13 == b // 13:
-        return 12 - ra, 12 - rb, hi + lo + "s"  # suited above the diagonal
-    return 12 - rb, 12 - ra, hi + lo + "o"  # offsuit below
-
-
-def _grid(entries: Sequence[Any]) -> list[list[float | None]]:
-    sums = [[0.0] * 13 for _ in range(13)]
-    weights = [[0.0] * 13 for _ in range(13)]
-    for e in entries:
-        row, col, _ = _class_of(e.combo_mask)
-        sums[row][col] += e.equity * e.weight
-        weights[row][col] += e.weight
-    return [[sums[r][c] / weights[r][c] if weights[r][c] > 0 else None for c in range(13)] for r in range(13)]
+def _save_plot(path: str, draw: Callable[[], Any]) -> None:
+    """Draws a figure and saves it to `path`, the format taken from the file's extension."""
+    suffix = os.path.splitext(path)[1].lower().lstrip(".")
+    try:
+        from matplotlib.figure import Figure
+    except ImportError:
+        raise UsageError('--plot needs matplotlib: pip install "kelbo[plot]"') from None
+    formats = Figure().canvas.get_supported_filetypes()
+    if suffix not in formats:
+        raise UsageError(f"--plot {path}: the file name must end in one of {', '.join('.' + f for f in sorted(formats))}")
+    try:
+        draw().savefig(path)
+    except OSError as e:
+        raise UsageError(f"--plot {path}: {e.strerror or e}") from None
 
 
 def _combo_rows(entries: Sequence[Any]) -> list[dict[str, Any]]:
@@ -255,8 +249,9 @@ def _range_equity(
     grid_wanted = getattr(args, "grid", False)
     if grid_wanted and game != GameType.Holdem:
         raise UsageError("--grid is for Hold'em ranges (the 13x13 starting-hand grid); drop it for --game plo")
+    plot_file = getattr(args, "plot", None)
     per_combo = getattr(args, "mode", "per-combo") == "per-combo"
-    mode = RangeEquityMode.PerCombo if (per_combo or grid_wanted) else RangeEquityMode.AggregateOnly
+    mode = RangeEquityMode.PerCombo if (per_combo or grid_wanted or plot_file) else RangeEquityMode.AggregateOnly
     result = calculate_range_equity(hero, villain, board, _options(args), mode, game=game, dead=dead)
     names = labels or [getattr(args, "hero", "hero"), getattr(args, "villain", "villain")]
     data: dict[str, Any] = {
@@ -273,13 +268,19 @@ def _range_equity(
     }
     hero_rows = _combo_rows(result.hero) if per_combo else None
     villain_rows = _combo_rows(result.villain) if per_combo else None
-    grid = _grid(result.hero) if grid_wanted else None
+    grid = equity_grid(result.hero) if grid_wanted else None
+    if plot_file:
+        from . import plot
+
+        draw = plot.plot_grid_equity if grid_wanted else plot.plot_equity_distribution
+        _save_plot(plot_file, lambda: draw(result))
+        data["plot"] = plot_file
     if args.json:
         if hero_rows is not None:
             data["hero_combos"] = hero_rows
             data["villain_combos"] = villain_rows
         if grid is not None:
-            data["grid"] = grid
+            data["grid"] = grid_json(grid, "equity")
             data["grid_legend"] = GRID_LEGEND
         return data
     kind = "exact" if result.exact else "Monte Carlo"
@@ -296,11 +297,9 @@ def _range_equity(
                 _table(["combo", "weight", "equity"], [[r["combo"], f"{r['weight']:g}", _percent(r["equity"])] for r in rows])
             )
     if grid is not None:
-        lines += ["", "      " + "".join(f"{r:>6}" for r in reversed(RANKS))]
-        for r, row in enumerate(grid):
-            cells = "".join("     -" if v is None else f"{100.0 * v:6.1f}" for v in row)
-            lines.append(f"{RANKS[12 - r]:>6}{cells}")
-        lines.append(GRID_LEGEND)
+        lines += ["", *text_grid(grid), GRID_LEGEND]
+    if plot_file:
+        lines.append(f"plot: {plot_file}")
     return "\n".join(lines)
 
 
@@ -350,6 +349,11 @@ def cmd_range(args: argparse.Namespace) -> dict[str, Any] | str:
     }
     if args.list:
         data["list"] = [{"cards": c.cards, "weight": c.weight} for c in rng]
+    if args.plot:
+        from . import plot
+
+        _save_plot(args.plot, lambda: plot.plot_range(rng, title=args.text))
+        data["plot"] = args.plot
     if args.json:
         return data
     lines = [f"combos: {len(rng)}", f"total weight: {rng.total_weight():g}"]
@@ -357,6 +361,8 @@ def cmd_range(args: argparse.Namespace) -> dict[str, Any] | str:
         lines.append(f"text: {rng}")
     if args.list:
         lines += [f"{c.cards}:{c.weight:g}" for c in rng]
+    if args.plot:
+        lines.append(f"plot: {args.plot}")
     return "\n".join(lines)
 
 
@@ -466,6 +472,11 @@ def build_parser() -> argparse.ArgumentParser:
         help="aggregate: the two totals (default); per-combo: also each combo's equity, best first",
     )
     p.add_argument("--grid", action="store_true", help="hero equity per starting-hand class in a 13x13 grid (Hold'em)")
+    p.add_argument(
+        "--plot",
+        metavar="FILE",
+        help="save a picture (.png, .svg, ...): the equity distribution, or with --grid the equity heat map",
+    )
     common(p)
     p.set_defaults(run=cmd_range_equity)
 
@@ -482,6 +493,7 @@ def build_parser() -> argparse.ArgumentParser:
     )
     p.add_argument("text", metavar="RANGE", help="range text, e.g. 'QQ+, AKs, AKo:0.5' (or 'AA**ds' with --game plo)")
     p.add_argument("--list", action="store_true", help="list every combo with its weight")
+    p.add_argument("--plot", metavar="FILE", help="save the range's 13 x 13 grid as a picture (.png, .svg, ...)")
     common(p)
     p.set_defaults(run=cmd_range)
 

@@ -55,7 +55,7 @@ def test_range_equity_and_grid(capsys):
     data = run_json(capsys, "range-equity", "AA,KK,AKs", "QQ", "--board", "2c7d9h", "--grid")
     assert data["exact"] is True
     assert data["hero_equity"] + data["villain_equity"] == pytest.approx(1.0)
-    grid = data["grid"]
+    grid = data["grid"]["equity"]
     assert grid[0][0] is not None and grid[1][1] is not None  # AA, KK on the diagonal
     assert grid[0][1] is not None  # AKs above the diagonal
     assert grid[1][0] is None  # no AKo
