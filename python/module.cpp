@@ -69,5 +69,6 @@ PYBIND11_MODULE(_kelbo, m) {
   register_simulation_module(m, simulation);
   register_utils_module(m);
   register_canonicalize_module(m);
+  register_preflop_module(m);
   register_tables_module(m);
 }

@@ -223,6 +223,39 @@ int kelbo_range_equity_villain(const kelbo_range_equity* result, uint64_t* out_m
                                double* out_weights, int32_t capacity, int32_t* out_total);
 void kelbo_range_equity_destroy(kelbo_range_equity* result);
 
+/* ---- Preflop table ------------------------------------------------------ */
+
+/* Exact heads-up preflop results from a table of every matchup up to suit
+ * relabelling, compiled into the library. */
+
+#define KELBO_PREFLOP_BOARDS 1712304 /* boards completing a heads-up preflop matchup */
+#define KELBO_PREFLOP_CLASS_COUNT 169
+#define KELBO_PREFLOP_HAND_COUNT 1326
+
+/* The hero's wins, ties and losses over the KELBO_PREFLOP_BOARDS boards; two
+ * cards each, no card shared (bits 52..63 ignored). Any out pointer may be NULL. */
+int kelbo_preflop_matchup_counts(uint64_t hero_mask, uint64_t villain_mask, uint32_t* out_wins, uint32_t* out_ties,
+                                 uint32_t* out_losses);
+/* *out_serves = 1 when kelbo_calculate_preflop_range_equity answers the request
+ * (Hold'em ranges, no board, exact: iterations 0, or >= 2598960 per combo),
+ * else 0. Nothing else is checked. */
+int kelbo_preflop_table_serves(const kelbo_range* hero_range, const kelbo_range* villain_range, uint64_t board_mask,
+                               const kelbo_sim_options_t* options, int32_t mode, int32_t* out_serves);
+/* Range against range before the flop from the table: the same result
+ * kelbo_calculate_range_equity gives with board 0 for every request the table
+ * serves, without its cache limit. Refuses PLO ranges and sampled requests
+ * with KELBO_EINVAL; checks shared with kelbo_calculate_range_equity fail as
+ * they do there. Read and release the result as for kelbo_calculate_range_equity. */
+int kelbo_calculate_preflop_range_equity(const kelbo_range* hero_range, const kelbo_range* villain_range,
+                                         const kelbo_sim_options_t* options, int32_t mode,
+                                         kelbo_range_equity** out_result);
+/* Pot-share matrices, row-major, under the out_total convention: 169 x 169
+ * starting-hand classes in grid order (ace first; pairs on the diagonal,
+ * suited above, offsuit below), and 1326 x 1326 hands in the order of
+ * kelbo_range_create_all(KELBO_GAME_HOLDEM), NaN where two hands share a card. */
+int kelbo_preflop_class_matrix(double* out_equities, int32_t capacity, int32_t* out_total);
+int kelbo_preflop_hand_matrix(double* out_equities, int32_t capacity, int32_t* out_total);
+
 /* ---- Canonicalisation --------------------------------------------------- */
 
 /* Canonical forms relabel suits so that situations equal up to suit names map
