@@ -281,6 +281,35 @@ int kelbo_canonical_situations_fill(const kelbo_canonical_situations* situations
                                     uint64_t* out_hero_masks, uint64_t* out_board_masks, int64_t* out_written);
 void kelbo_canonical_situations_destroy(kelbo_canonical_situations* situations);
 
+/* ---- Canonical index and hand-strength tables ---------------------------- */
+
+/* Streets are named by their board card count: 3 flop, 4 turn, 5 river.
+ * The index numbers the canonical situations of a street 0..N-1, board class
+ * by board class (the situations of one board class are one contiguous range).
+ * canonical_situation returns the strict canonical form. */
+int kelbo_canonical_situation_count(int street, int64_t* out_total);
+int kelbo_canonical_index(uint64_t hero_mask, uint64_t board_mask, int64_t* out_index);
+int kelbo_canonical_situation(int street, int64_t index, uint64_t* out_hero_mask, uint64_t* out_board_mask);
+/* Bulk forms: count entries in, count entries out; every entry is checked
+ * before anything is written, and the first bad one is named. */
+int kelbo_canonical_indices(const uint64_t* hero_masks, const uint64_t* board_masks, int64_t count,
+                            int64_t* out_indices);
+int kelbo_canonical_situations_at(int street, const int64_t* indices, int64_t count, uint64_t* out_hero_masks,
+                                  uint64_t* out_board_masks);
+
+/* Hand strength against a uniformly random opponent hand, exact counts, for
+ * the situations [begin, end) of a street; each output holds end - begin
+ * entries (the histogram (end - begin) * bins, row after row).
+ * River: wins and ties out of 990 opponent hands.
+ * Flop (3) and turn (4): sums over the runouts (1081 and 46) of the river
+ * points p = 2 * wins + ties: hs_points = sum of p, ehs2_points = sum of p * p,
+ * histogram[b] = runouts with min(p * bins / 1980, bins - 1) = b. bins lies in
+ * 1..1024; out_histogram may be NULL to skip the histograms.
+ * threads > 0: at most that many worker threads; otherwise the hardware's. */
+int kelbo_river_strength(int64_t begin, int64_t end, int threads, uint16_t* out_wins, uint16_t* out_ties);
+int kelbo_runout_strength(int street, int64_t begin, int64_t end, int bins, int threads, uint32_t* out_hs_points,
+                          uint64_t* out_ehs2_points, uint16_t* out_histogram);
+
 #ifdef __cplusplus
 } /* extern "C" */
 #endif
