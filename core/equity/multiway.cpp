@@ -194,10 +194,12 @@ MultiwayEquity sample_multiway(const Trial& trial, std::size_t n, std::span<cons
       [&](std::uint64_t count, FastRng& rng) {
         ChunkCounters c;
         std::array<std::uint32_t, kMaxPlayers> scores{};
-        for_each_drawn_board(deck, missing, count, rng, sums, [&](std::uint64_t sum, CardMask drawn) {
+        // Inlined into the board loop: a call per trial would cost more than the trial.
+        auto trial_of = [&](std::uint64_t sum, CardMask drawn) __attribute__((always_inline)) {
           trial.score(sum, drawn, scores.data());
           c.template count<Trial::kFixedPlayers>(scores.data(), n);
-        });
+        };
+        for_each_drawn_board(deck, missing, count, rng, sums, trial_of);
         return c.stored(n);
       },
       [&](const Counters& c) {
