@@ -68,13 +68,20 @@ inline constexpr ColexRanks kColex{};
 struct ColexSets {
   std::array<std::uint16_t, 8192> set{};
   std::array<std::uint16_t, 14> first{};  // position of the first set of each size
+  // Two passes over the 8192 sets (count each size, then place each set
+  // after the smaller ones of its size) keep the constant evaluation within
+  // every compiler's step limit.
   constexpr ColexSets() {
+    std::array<std::uint16_t, 14> count{};
+    for (std::uint32_t s = 0; s < 8192; ++s) ++count[static_cast<std::size_t>(std::popcount(s))];
     std::uint16_t at = 0;
-    for (int size = 0; size <= 13; ++size) {
-      first[static_cast<std::size_t>(size)] = at;
-      for (std::uint32_t s = 0; s < 8192; ++s) {
-        if (std::popcount(s) == size) set[at++] = static_cast<std::uint16_t>(s);
-      }
+    for (std::size_t size = 0; size <= 13; ++size) {
+      first[size] = at;
+      at = static_cast<std::uint16_t>(at + count[size]);
+    }
+    std::array<std::uint16_t, 14> next = first;
+    for (std::uint32_t s = 0; s < 8192; ++s) {
+      set[next[static_cast<std::size_t>(std::popcount(s))]++] = static_cast<std::uint16_t>(s);
     }
   }
   constexpr std::uint32_t of(int size, std::uint32_t rank) const noexcept {
