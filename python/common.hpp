@@ -102,5 +102,6 @@ void register_range_module(py::module_& m);
 void register_simulation_module(py::module_& m, py::module_& simulation);
 void register_utils_module(py::module_& m);
 void register_canonicalize_module(py::module_& m);
+void register_preflop_module(py::module_& m);
 
 }  // namespace kelbo_py

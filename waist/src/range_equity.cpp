@@ -3,15 +3,12 @@
 #include <vector>
 
 #include "guard.hpp"
+#include "range_equity_handle.hpp"
 #include "range_handle.hpp"
 #include "sim_options.hpp"
 
 using namespace kelbo::waist;
 using kelbo::RangeEquityEntry;
-
-struct kelbo_range_equity {
-  kelbo::RangeEquityResult result;
-};
 
 static_assert(sizeof(kelbo_range_equity_summary_t) == 40);
 static_assert(offsetof(kelbo_range_equity_summary_t, trials) == 24);

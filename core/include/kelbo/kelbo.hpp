@@ -422,6 +422,57 @@ RangeEquityResult calculate_range_equity(const Range& hero, const Range& villain
                                          const SimulationOptions& options, RangeEquityMode mode);
 
 // ===========================================================================
+// Preflop table
+// ===========================================================================
+
+// Exact heads-up preflop results read from a table of every matchup up to
+// suit relabelling, compiled into the library: the same counts the exact
+// enumeration finds, in microseconds. calculate_equity uses it for two Hold'em
+// players with no board when every board is enumerated.
+
+// The boards that complete a heads-up preflop matchup: C(48, 5).
+inline constexpr std::uint32_t kPreflopBoards = 1712304;
+
+struct PreflopCounts {
+  std::uint32_t wins = 0;    // boards the hero wins
+  std::uint32_t ties = 0;    // boards split
+  std::uint32_t losses = 0;  // boards the villain wins
+};
+
+// The hero's counts over the kPreflopBoards boards. Bits 52..63 are ignored.
+// Throws std::runtime_error unless both hands hold two cards and share none.
+PreflopCounts preflop_matchup_counts(CardMask hero, CardMask villain);
+
+// Whether calculate_preflop_range_equity answers this request: two Hold'em
+// ranges, no board card, and exact enumeration (iterations 0, or in PerCombo
+// mode at least the 2598960 boards of the board list). Nothing is validated.
+bool preflop_table_serves(const Range& hero, const Range& villain, CardMask board, const SimulationOptions& options,
+                          RangeEquityMode mode) noexcept;
+
+// Range against range before the flop from the preflop table, in O(hero combos
+// x villain combos) lookups and without an evaluation cache: for every request
+// that preflop_table_serves accepts (with board 0) the result equals the one of
+// calculate_range_equity, bit for bit, including requests too large for its
+// cache. Throws calculate_range_equity's messages for ranges of different games
+// and negative iterations, and std::invalid_argument for PLO ranges and
+// sampled requests, which belong to calculate_range_equity.
+RangeEquityResult calculate_preflop_range_equity(const Range& hero, const Range& villain,
+                                                 const SimulationOptions& options, RangeEquityMode mode);
+
+// Pot-share matrices for push/fold and ICM work (ties count half), row-major,
+// entry [i][j] the equity of i against j.
+//  - 169 x 169 starting-hand classes in grid order: row r and column c name
+//    ranks from the ace (0) down to the deuce (12); pairs on the diagonal,
+//    suited hands above it (row = high rank), offsuit hands below (column =
+//    high rank). Each entry averages the card-compatible combo pairs.
+//  - 1326 x 1326 hands in the order of Range::all(GameType::Holdem); NaN where
+//    the two hands share a card.
+inline constexpr std::size_t kPreflopClassCount = 169;
+inline constexpr std::size_t kPreflopHandCount = 1326;
+std::vector<double> preflop_class_matrix();
+std::vector<double> preflop_hand_matrix();
+
+// ===========================================================================
 // Suit canonicalisation
 // ===========================================================================
 
