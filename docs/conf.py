@@ -40,6 +40,7 @@ highlight_language = "python3"
 intersphinx_mapping = {
     "python": ("https://docs.python.org/3", str(HERE / "_intersphinx" / "python.inv")),
     "numpy": ("https://numpy.org/doc/stable", str(HERE / "_intersphinx" / "numpy.inv")),
+    "matplotlib": ("https://matplotlib.org/stable", str(HERE / "_intersphinx" / "matplotlib.inv")),
 }
 intersphinx_timeout = 1
 
@@ -49,7 +50,13 @@ autodoc_member_order = "bysource"
 autodoc_typehints = "signature"
 autodoc_typehints_format = "short"
 autodoc_preserve_defaults = True
-autodoc_type_aliases = {"CardsLike": "kelbo.CardsLike"}
+# Names the package imports only for type checkers (matplotlib's), and its own aliases.
+autodoc_type_aliases = {
+    "CardsLike": "kelbo.CardsLike",
+    "RangeLike": "kelbo.RangeLike",
+    "Axes": "matplotlib.axes.Axes",
+    "Figure": "matplotlib.figure.Figure",
+}
 autodoc_default_options = {"members": True}
 
 # Examples: plain ">>>" blocks in the pages and in every docstring are doctests.

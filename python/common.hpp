@@ -94,8 +94,29 @@ const char* c_text(const std::string& text, const char* context);
 std::uint64_t py_cards_to_mask(const std::vector<PyCard>& cards);
 // A mask to a list of Card, ascending by id.
 py::list mask_to_py_cards(std::uint64_t mask);
-// Card ids of a sequence of Card, in order.
-std::vector<std::uint8_t> card_ids(const std::vector<PyCard>& cards);
+
+// Card ids of a sequence, in a local buffer for up to 52 cards and on the heap beyond.
+class IdBuffer {
+ public:
+  explicit IdBuffer(const std::vector<PyCard>& cards) : count_(static_cast<int>(cards.size())) {
+    if (cards.size() > sizeof local_) {
+      heap_.resize(cards.size());
+      data_ = heap_.data();
+    }
+    for (std::size_t i = 0; i < cards.size(); ++i) data_[i] = cards[i].id;
+  }
+  IdBuffer(const IdBuffer&) = delete;  // data_ may point into local_
+  IdBuffer& operator=(const IdBuffer&) = delete;
+
+  const std::uint8_t* data() const noexcept { return data_; }
+  int count() const noexcept { return count_; }
+
+ private:
+  std::uint8_t local_[52];
+  std::vector<std::uint8_t> heap_;
+  std::uint8_t* data_ = local_;
+  int count_;
+};
 
 // Reads a C ABI text output: a 64-byte buffer first, a second call with the
 // exact size when the text is longer. `call(buffer, capacity, &length)` returns a status.
@@ -121,5 +142,6 @@ void register_range_module(py::module_& m);
 void register_simulation_module(py::module_& m, py::module_& simulation);
 void register_utils_module(py::module_& m);
 void register_canonicalize_module(py::module_& m);
+void register_preflop_module(py::module_& m);
 
 }  // namespace kelbo_py

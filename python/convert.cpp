@@ -20,23 +20,10 @@ const char* c_text(const std::string& text, const char* context) {
   return text.c_str();
 }
 
-std::vector<std::uint8_t> card_ids(const std::vector<PyCard>& cards) {
-  std::vector<std::uint8_t> ids(cards.size());
-  for (std::size_t i = 0; i < cards.size(); ++i) ids[i] = cards[i].id;
-  return ids;
-}
-
 std::uint64_t py_cards_to_mask(const std::vector<PyCard>& cards) {
-  std::uint8_t local[52];
-  std::vector<std::uint8_t> heap;
-  std::uint8_t* ids = local;
-  if (cards.size() > sizeof local) {
-    heap.resize(cards.size());
-    ids = heap.data();
-  }
-  for (std::size_t i = 0; i < cards.size(); ++i) ids[i] = cards[i].id;
+  const IdBuffer ids(cards);
   std::uint64_t mask = 0;
-  check(kelbo_cards_to_mask(ids, static_cast<int>(cards.size()), &mask));
+  check(kelbo_cards_to_mask(ids.data(), ids.count(), &mask));
   return mask;
 }
 

@@ -49,6 +49,10 @@ void raise_state_type_error(const char* type_name, const char* field, const py::
 
 }  // namespace kelbo_py
 
+namespace kelbo_py {
+void register_tables_module(py::module_& m);  // tables.cpp
+}  // namespace kelbo_py
+
 PYBIND11_MODULE(_kelbo, m) {
   using namespace kelbo_py;
   m.doc() = "Kelbo: an experimental Python binding for the library's modern native programming interface.";
@@ -74,4 +78,6 @@ PYBIND11_MODULE(_kelbo, m) {
   register_simulation_module(m, simulation);
   register_utils_module(m);
   register_canonicalize_module(m);
+  register_preflop_module(m);
+  register_tables_module(m);
 }

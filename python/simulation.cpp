@@ -1,5 +1,5 @@
 #include "simulation_options.hpp"
-#include "simulation_parts.hpp"
+#include "simulation_registrations.hpp"
 
 namespace kelbo_py {
 namespace {

@@ -3,36 +3,13 @@
 #include <string>
 #include <vector>
 
+#include "range_equity_result.hpp"
 #include "range_object.hpp"
 #include "simulation_options.hpp"
-#include "simulation_parts.hpp"
+#include "simulation_registrations.hpp"
 
 namespace kelbo_py {
 namespace {
-
-enum class PyRangeEquityMode : std::uint8_t { PerCombo = 0, AggregateOnly = 1 };
-
-struct PyRangeEquityEntry {
-  std::uint64_t combo_mask = 0;
-  double equity = 0.0;
-  double weight = 0.0;
-
-  static void* operator new(std::size_t size) { return default_storage<PyRangeEquityEntry>(size); }
-  static void operator delete(void* storage) noexcept { ::operator delete(storage); }
-};
-
-struct PyRangeEquityResult {
-  std::vector<PyRangeEquityEntry> hero;
-  std::vector<PyRangeEquityEntry> villain;
-  double hero_aggregate_equity = 0.0;
-  double villain_aggregate_equity = 0.0;
-  std::uint64_t trials = 0;
-  bool exact = false;
-  double aggregate_std_error = 0.0;
-
-  static void* operator new(std::size_t size) { return default_storage<PyRangeEquityResult>(size); }
-  static void operator delete(void* storage) noexcept { ::operator delete(storage); }
-};
 
 struct ResultDeleter {
   void operator()(kelbo_range_equity* handle) const noexcept { kelbo_range_equity_destroy(handle); }
@@ -58,13 +35,9 @@ int read_entries(const kelbo_range_equity* handle, EntryReader read, std::vector
   return KELBO_OK;
 }
 
-// The whole C ABI sequence; runs without the interpreter lock. On failure the
-// last-error text is copied into `message` on this thread.
-int compute(const PyRange& hero, const PyRange& villain, std::uint64_t board_mask, const kelbo_sim_options_t& options,
-            PyRangeEquityMode mode, PyRangeEquityResult& out, std::string& message) {
-  kelbo_range_equity* raw = nullptr;
-  int status = kelbo_calculate_range_equity(hero.handle, villain.handle, board_mask, &options,
-                                            static_cast<int32_t>(mode), &raw);
+}  // namespace
+
+int take_range_equity_result(kelbo_range_equity* raw, int status, PyRangeEquityResult& out, std::string& message) {
   const ResultHandle handle(raw);  // destroyed on every path out of here
   if (status == KELBO_OK) {
     kelbo_range_equity_summary_t summary{};
@@ -81,6 +54,18 @@ int compute(const PyRange& hero, const PyRange& villain, std::uint64_t board_mas
   }
   if (status != KELBO_OK) message = kelbo_last_error_message();
   return status;
+}
+
+namespace {
+
+// The whole C ABI sequence; runs without the interpreter lock. On failure the
+// last-error text is copied into `message` on this thread.
+int compute(const PyRange& hero, const PyRange& villain, std::uint64_t board_mask, const kelbo_sim_options_t& options,
+            PyRangeEquityMode mode, PyRangeEquityResult& out, std::string& message) {
+  kelbo_range_equity* raw = nullptr;
+  const int status = kelbo_calculate_range_equity(hero.handle, villain.handle, board_mask, &options,
+                                                  static_cast<int32_t>(mode), &raw);
+  return take_range_equity_result(raw, status, out, message);
 }
 
 PyRangeEquityResult calculate_range_equity(const PyRange& hero, const PyRange& villain, std::uint64_t board_mask,

@@ -1,9 +1,12 @@
 #include <cmath>
 #include <stdexcept>
 #include <string>
+#include <tuple>
 
 #include "cards/rank_bits.hpp"
+#include "equity/engine.hpp"
 #include "kelbo/kelbo.hpp"
+#include "preflop/matchup_counts.hpp"
 
 namespace kelbo {
 namespace internal {
@@ -88,11 +91,26 @@ EquityResult calculate_equity(const std::vector<CardMask>& hole_masks, CardMask 
   const auto iterations = static_cast<std::uint64_t>(options.iterations);
 
   if (!plo && holes.size() == 2) {
-    std::array<std::uint8_t, 52> deck{};
-    const int d = internal::deck_indices_of(~used & kFullDeckMask, deck.data(), static_cast<int>(deck.size()));
-    const auto [w, t] = internal::simulate_heads_up(holes[0], holes[1], iterations, board,
-                                                    std::span(deck.data(), static_cast<std::size_t>(d)),
-                                                    master_seed, options.threads, result.trials, result.exact);
+    double w = 0.0;
+    double t = 0.0;
+    if (board == 0 && (iterations == 0 || iterations >= kPreflopBoards)) {
+      // Every board is enumerated: the preflop table holds the enumeration's
+      // counts, and the rates are formed from them as the engine forms its own.
+      namespace preflop = internal::preflop;
+      const preflop::MatchupCounts c =
+          preflop::SlotCounts::instance().of(preflop::hand_key(holes[0]), preflop::hand_key(holes[1]));
+      result.trials = kPreflopBoards;
+      result.exact = true;
+      const auto n = static_cast<double>(result.trials);
+      w = static_cast<double>(c.wins) / n;
+      t = static_cast<double>(c.ties) / n;
+    } else {
+      std::array<std::uint8_t, 52> deck{};
+      const int d = internal::deck_indices_of(~used & kFullDeckMask, deck.data(), static_cast<int>(deck.size()));
+      std::tie(w, t) = internal::simulate_heads_up(holes[0], holes[1], iterations, board,
+                                                   std::span(deck.data(), static_cast<std::size_t>(d)), master_seed,
+                                                   options.threads, result.trials, result.exact);
+    }
     const double e = w + 0.5 * t;
     const double std_error = result.exact || result.trials == 0
                                  ? 0.0

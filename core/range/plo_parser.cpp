@@ -8,9 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "cards/mask.hpp"
 #include "range/four_card_hands.hpp"
 #include "range/plo_hand_groups.hpp"
 #include "range/plo_notation.hpp"
+#include "range/plo_range.hpp"
 #include "range/text.hpp"
 
 namespace kelbo::internal {

@@ -3,7 +3,10 @@
 #include <string>
 
 #include "cards/game.hpp"
+#include "equity/engine.hpp"
 #include "kelbo/kelbo.hpp"
+#include "range_equity/engine.hpp"
+#include "range_equity/request.hpp"
 
 namespace kelbo {
 namespace {
@@ -12,17 +15,23 @@ using internal::game_name;
 
 }  // namespace
 
-RangeEquityResult calculate_range_equity(const Range& hero, const Range& villain, CardMask board,
-                                         const SimulationOptions& options, RangeEquityMode mode) {
-  const bool plo = hero.game == GameType::Plo;
-  if (plo != (villain.game == GameType::Plo)) {
+CardMask internal::check_range_equity_request(const Range& hero, const Range& villain, CardMask board,
+                                              const SimulationOptions& options) {
+  if ((hero.game == GameType::Plo) != (villain.game == GameType::Plo)) {
     throw std::invalid_argument(std::string("calculate_range_equity: hero range is ") + game_name(hero.game) +
                                 " but villain range is " + game_name(villain.game) +
                                 "; both ranges must be the same game");
   }
   if (options.iterations < 0) throw std::runtime_error("calculate_range_equity: iterations must be >= 0");
   board &= kFullDeckMask;
-  internal::validate_board_count(board, "calculate_range_equity");
+  validate_board_count(board, "calculate_range_equity");
+  return board;
+}
+
+RangeEquityResult calculate_range_equity(const Range& hero, const Range& villain, CardMask board,
+                                         const SimulationOptions& options, RangeEquityMode mode) {
+  board = internal::check_range_equity_request(hero, villain, board, options);
+  const bool plo = hero.game == GameType::Plo;
 
   const int cards_per_combo = plo ? 4 : 2;
   const auto hero_list = internal::filter_combos(hero.combos, board, cards_per_combo);

@@ -7,6 +7,7 @@
 #include "cards/rank_bits.hpp"
 #include "range_equity/board_engine.hpp"
 #include "range_equity/deck_view.hpp"
+#include "range_equity/engine.hpp"
 
 namespace kelbo::internal {
 namespace {
@@ -50,14 +51,6 @@ std::vector<CachedCombo> link_rows(std::span<const FilteredCombo> list, const st
   return linked;
 }
 
-std::vector<RangeEquityEntry> entries_of(std::span<const CachedCombo> list, const std::vector<EquitySum>& sums) {
-  std::vector<RangeEquityEntry> entries;
-  for (std::size_t i = 0; i < list.size(); ++i) {
-    if (sums[i].weight > 0.0) entries.push_back({list[i].mask, sums[i].total / sums[i].weight, list[i].weight});
-  }
-  return entries;
-}
-
 }  // namespace
 
 void enumerate_range_equity(std::span<const FilteredCombo> hero, std::span<const FilteredCombo> villain,
@@ -84,12 +77,8 @@ void enumerate_range_equity(std::span<const FilteredCombo> hero, std::span<const
   }
   const PairTotals totals = accumulate_pairs(cache, hero_rows, villain_rows, threads, shared_valid);
 
-  result.hero = entries_of(hero_rows, totals.hero);
-  result.villain = entries_of(villain_rows, totals.villain);
-  if (totals.denominator > 0.0) {
-    result.hero_aggregate_equity = totals.numerator / totals.denominator;
-    result.villain_aggregate_equity = 1.0 - result.hero_aggregate_equity;
-  }
+  store_pair_totals(std::span<const CachedCombo>(hero_rows), std::span<const CachedCombo>(villain_rows), totals,
+                    result);
   result.trials = list.boards.size();
   result.exact = list.exact;
   result.aggregate_std_error = 0.0;

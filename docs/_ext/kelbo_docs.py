@@ -18,6 +18,10 @@ site is built, so the pages cannot drift from the library:
     come from the type stubs (``python/_kelbo-stubs``), docstrings from the
     compiled module; a name the stubs lack yet is documented by introspection.
 
+``.. kelbo-module-api:: kelbo.NAME``
+    A submodule of the package with its members; its docstring examples run with
+    the module's globals.
+
 ``.. kelbo-package-api::``
     The reference of the ``kelbo`` package, generated from ``kelbo.__all__``:
     names defined in the package get their autodoc entry; names re-exported
@@ -155,6 +159,27 @@ class RangeTable(SphinxDirective):
         return _parse(self, rst)
 
 
+# What the package's type aliases stand for, with an example each; an alias missing here is a
+# build warning, so a new one gets its description.
+ALIAS_DOCS = {
+    "CardsLike": [
+        "A hand or a board wherever the package wants cards: a card text (``\"AhAs\"``,",
+        "``\"Ah As\"``, ``\"Ah,As\"``), a :class:`~kelbo.Card`, a sequence of cards and card",
+        "texts, a card mask (an ``int`` or a numpy integer), or ``None`` for no cards.",
+        "",
+        ">>> kelbo.to_mask(\"Ah As\") == kelbo.to_mask([kelbo.Card(\"Ah\"), \"As\"]) == (1 << 51) | (1 << 38)",
+        "True",
+    ],
+    "RangeLike": [
+        "A range wherever the package wants one: a :class:`~kelbo.Range` or range text,",
+        "parsed for the game of the call.",
+        "",
+        ">>> kelbo.parse_range(\"QQ+\") == kelbo.Range(\"QQ+\")",
+        "True",
+    ],
+}
+
+
 class PackageApi(SphinxDirective):
     """Reference entries for every name in ``kelbo.__all__``."""
 
@@ -173,11 +198,18 @@ class PackageApi(SphinxDirective):
                 role = "class" if inspect.isclass(obj) else "func"
                 reexported.append((name, role, f"{module}.{obj.__qualname__}"))
             elif inspect.isclass(obj):
+                self._require_example(name, obj)
                 own += [f".. autoclass:: kelbo.{name}", "   :members:", "   :undoc-members:", ""]
             elif callable(obj) and not _is_alias(obj):
+                self._require_example(name, obj)
                 own += [f".. autofunction:: kelbo.{name}", ""]
             elif _is_alias(obj):
-                own += [f".. autodata:: kelbo.{name}", ""]
+                if name not in ALIAS_DOCS:
+                    logger.warning("type alias kelbo.%s has no description in ALIAS_DOCS", name,
+                                   location=self.get_location())
+                own += [f".. autodata:: kelbo.{name}", "   :no-value:", ""]
+                own += [f"   {line}".rstrip() for line in ALIAS_DOCS.get(name, [])]
+                own += ["", "   In full:", ""]  # autodoc's "alias of ..." follows
             else:  # a plain value such as __version__: its type's docstring says nothing about it
                 own += [f".. py:data:: kelbo.{name}", f"   :type: {type(obj).__name__}", f"   :value: {obj!r}", ""]
         rst = own
@@ -196,6 +228,33 @@ class PackageApi(SphinxDirective):
             ]
             for name, role, target in reexported:
                 rst += [f"   * - ``kelbo.{name}``", f"     - :{role}:`{target}`"]
+        return _parse(self, rst)
+
+    def _require_example(self, name: str, obj: Any) -> None:
+        """Every class and function of the package shows how it is used."""
+        if ">>>" not in (inspect.getdoc(obj) or ""):
+            logger.warning("kelbo.%s has no example in its docstring", name, location=self.get_location())
+
+
+class ModuleApi(SphinxDirective):
+    """A module of the package with all its public members; its examples run with the
+    module's own globals, as ``doctest.testmod`` runs them."""
+
+    required_arguments = 1
+
+    def run(self) -> list[nodes.Node]:
+        name = self.arguments[0]
+        importlib.import_module(name)
+        rst = [
+            ".. testsetup:: *",
+            "",
+            f"   import {name} as _module",
+            "   globals().update({k: v for k, v in vars(_module).items() if not k.startswith('__')})",
+            "",
+            f".. automodule:: {name}",
+            "   :members:",
+            "",
+        ]
         return _parse(self, rst)
 
 
@@ -412,6 +471,7 @@ def setup(app: Sphinx) -> dict[str, Any]:
     app.add_directive("kelbo-range-table", RangeTable)
     app.add_directive("kelbo-package-api", PackageApi)
     app.add_directive("kelbo-extension-api", ExtensionApi)
+    app.add_directive("kelbo-module-api", ModuleApi)
     app.connect("missing-reference", _resolve_reexport)
     app.connect("env-updated", _reset_cache)
     app.connect("autodoc-process-signature", _alias_names)

@@ -17,11 +17,12 @@ from __future__ import annotations
 from collections.abc import Sequence
 
 import _kelbo
-from _kelbo import canonicalize, card, deck, eval, range, simulation, utils
+from _kelbo import canonicalize, card, deck, eval, preflop, range, simulation, utils
 from _kelbo.deck import Deck
 from _kelbo.eval import HandCategory
 from _kelbo.simulation import GameType, RangeEquityMode, SimulationMode
 
+from . import _preflop
 from ._cards import Card, CardsLike, mask_text, parse_cards, to_mask
 from ._range import Combo, Range, RangeLike
 from ._results import EquityResult, PlayerEquity, RangeEquityEntry, RangeEquityResult, SimulationOptions
@@ -35,7 +36,7 @@ __all__ = [
     "SimulationMode", "SimulationOptions", "CardsLike", "RangeLike",
     "calculate_equity", "calculate_range_equity", "canonicalize_hero_and_board",
     "evaluate", "evaluate_hand", "judge", "mask_text", "parse_cards", "parse_range", "to_mask",
-    "canonicalize", "card", "deck", "eval", "range", "simulation", "utils", "__version__",
+    "canonicalize", "card", "deck", "eval", "preflop", "range", "simulation", "utils", "__version__",
 ]
 
 
@@ -175,6 +176,11 @@ def calculate_range_equity(
     game = _game(game)
     args = (parse_range(hero, game).raw, parse_range(villain, game).raw, to_mask(board), _options(options), mode)
     dead_mask = to_mask(dead)
+    if not dead_mask:
+        # Exact Hold'em requests before the flop are answered from the preflop table.
+        table = _preflop.table_result(*args)
+        if table is not None:
+            return _range_result(table)
     if hasattr(simulation, "calculate_range_equity_v2"):
         return _range_result(simulation.calculate_range_equity_v2(*args, dead_mask=dead_mask))
     if dead_mask:

@@ -10,6 +10,7 @@ from _kelbo.simulation import GameType
 
 from ._cards import CardsLike, as_index, mask_text, to_mask
 from ._notation import check_holdem_text, compact_holdem_text
+from ._preflop import every_hand
 
 __all__ = ["Combo", "Range", "RangeLike"]
 
@@ -65,6 +66,9 @@ def _raw_from_pairs(pairs: Iterable[tuple[int, float]], game: GameType) -> _RawR
 def _parse_text(text: str, game: GameType) -> _RawRange:
     if not text.strip(" \t\n\v\f\r,"):
         return _RawRange([], game)
+    every = every_hand(text, game)  # "random", "any"
+    if every is not None:
+        return every
     if game == GameType.Holdem:
         check_holdem_text(text)
     return _RawRange.from_string(text, game)
@@ -179,26 +183,32 @@ class Range(_RawRange):
         return Range(other, self.game)
 
     def union(self, other: _RawRange | str) -> Range:  # type: ignore[override]
-        """The combos of either range (a combo in both keeps this range's weight).
+        """The combos of either range; a combo in both keeps the larger of its two weights.
 
         >>> str(Range("AA").union("KK"))
         'KK+'
+        >>> str(Range("AKs:0.25, AA").union("AKs:0.75"))
+        'AA, AKs:0.75'
         """
         return Range(super().union(self._other(other)))
 
     def intersection(self, other: _RawRange | str) -> Range:  # type: ignore[override]
-        """The combos in both ranges.
+        """The combos in both ranges, each with the smaller of its two weights.
 
         >>> str(Range("QQ+").intersection("KK-TT"))
         'KK-QQ'
+        >>> str(Range("AKs:0.25, AA").intersection("AKs:0.75, KK"))
+        'AKs:0.25'
         """
         return Range(super().intersection(self._other(other)))
 
     def difference(self, other: _RawRange | str) -> Range:  # type: ignore[override]
-        """The combos of this range that are not in `other`.
+        """This range with `other`'s weights taken off; combos left with no weight drop out.
 
         >>> str(Range("QQ+").difference("KK"))
         'AA, QQ'
+        >>> str(Range("AKs:0.75, AA").difference("AKs:0.25, AA"))
+        'AKs:0.5'
         """
         return Range(super().difference(self._other(other)))
 

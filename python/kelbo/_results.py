@@ -123,6 +123,11 @@ class PlayerEquity:
     `win` is the chance of winning alone, `tie` the chance of splitting with one or more
     others (None where the engine does not count it), `equity` the expected share
     (wins plus the split shares), `std_error` the Monte Carlo standard error of `equity`.
+
+    >>> import kelbo
+    >>> p = kelbo.calculate_equity(["AhAs", "KdKc"], board="2c 7d 9h").players[0]
+    >>> p.hand, round(p.win, 4), round(p.equity, 4), p.std_error
+    ('AsAh', 0.9162, 0.9162, 0.0)
     """
 
     hand: str
@@ -145,7 +150,15 @@ class PlayerEquity:
 class EquityResult:
     """Equity of every player of one deal.
 
-    `chop_rate` is the share of boards or trials that ended in a split pot.
+    `chop_rate` is the share of boards or trials that ended in a split pot. The result
+    is a sequence of the players' figures, in seat order.
+
+    >>> import kelbo
+    >>> r = kelbo.calculate_equity(["AhKd", "AcKs"], board="2c 7d 9h")
+    >>> len(r), r.chop_rate, r.trials, r.exact
+    (2, 1.0, 990, True)
+    >>> r[1]
+    <PlayerEquity AcKs: win=0.00% equity=50.00%>
     """
 
     players: tuple[PlayerEquity, ...]
@@ -168,7 +181,13 @@ class EquityResult:
 
 @dataclass(frozen=True)
 class RangeEquityEntry:
-    """The equity of one combo of a range against the other range."""
+    """The equity of one combo of a range against the other range.
+
+    >>> import kelbo
+    >>> r = kelbo.calculate_range_equity("AA", "KK", board="2c 7d 9h")
+    >>> max(r.hero, key=lambda e: e.equity)
+    <RangeEquityEntry AdAc: equity=91.62% weight=1>
+    """
 
     combo_mask: int
     equity: float
@@ -185,7 +204,15 @@ class RangeEquityEntry:
 
 @dataclass(frozen=True)
 class RangeEquityResult:
-    """Range-against-range equity: the weighted totals and, in per-combo mode, each combo's figure."""
+    """Range-against-range equity: the weighted totals and, in per-combo mode, each combo's figure.
+
+    >>> import kelbo
+    >>> r = kelbo.calculate_range_equity("AA", "KK, QQ", board="2c 7d 9h")
+    >>> r
+    <RangeEquityResult hero=91.62% villain=8.38% (exact, 1176 boards, 6 hero combos)>
+    >>> len(r.hero), len(r.villain), r.exact
+    (6, 12, True)
+    """
 
     hero: tuple[RangeEquityEntry, ...]
     villain: tuple[RangeEquityEntry, ...]

@@ -9,7 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "eval/plo_kernel.hpp"
+#include "eval/tables.hpp"
+#include "range_equity/alias_picker.hpp"
+#include "range_equity/engine.hpp"
 #include "range_test_util.hpp"
+#include "test_util.hpp"
 
 namespace {
 
@@ -24,17 +29,6 @@ using range_test::cards;
 
 constexpr auto kPerCombo = RangeEquityMode::PerCombo;
 constexpr auto kAggregate = RangeEquityMode::AggregateOnly;
-
-std::string thrown(const std::function<void()>& call) {
-  try {
-    call();
-  } catch (const std::invalid_argument& e) {
-    return std::string("invalid_argument: ") + e.what();
-  } catch (const std::runtime_error& e) {
-    return std::string("runtime_error: ") + e.what();
-  }
-  return "nothing";
-}
 
 SimulationOptions with_threads(SimulationOptions o, int threads) {
   o.threads = threads;

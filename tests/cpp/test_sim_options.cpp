@@ -6,6 +6,7 @@
 #include <string>
 #include <thread>
 
+#include "equity/engine.hpp"
 #include "kelbo/kelbo.hpp"
 #include "parallel/runner.hpp"
 

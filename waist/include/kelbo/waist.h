@@ -231,6 +231,39 @@ int kelbo_range_equity_villain(const kelbo_range_equity* result, uint64_t* out_m
  * using it after this call, is undefined behaviour. */
 void kelbo_range_equity_destroy(kelbo_range_equity* result);
 
+/* ---- Preflop table ------------------------------------------------------ */
+
+/* Exact heads-up preflop results from a table of every matchup up to suit
+ * relabelling, compiled into the library. */
+
+#define KELBO_PREFLOP_BOARDS 1712304 /* boards completing a heads-up preflop matchup */
+#define KELBO_PREFLOP_CLASS_COUNT 169
+#define KELBO_PREFLOP_HAND_COUNT 1326
+
+/* The hero's wins, ties and losses over the KELBO_PREFLOP_BOARDS boards; two
+ * cards each, no card shared (bits 52..63 ignored). Any out pointer may be NULL. */
+int kelbo_preflop_matchup_counts(uint64_t hero_mask, uint64_t villain_mask, uint32_t* out_wins, uint32_t* out_ties,
+                                 uint32_t* out_losses);
+/* *out_serves = 1 when kelbo_calculate_preflop_range_equity answers the request
+ * (Hold'em ranges, no board, exact: iterations 0, or >= 2598960 per combo),
+ * else 0. Nothing else is checked. */
+int kelbo_preflop_table_serves(const kelbo_range* hero_range, const kelbo_range* villain_range, uint64_t board_mask,
+                               const kelbo_sim_options_t* options, int32_t mode, int32_t* out_serves);
+/* Range against range before the flop from the table: the same result
+ * kelbo_calculate_range_equity gives with board 0 for every request the table
+ * serves, without its cache limit. Refuses PLO ranges and sampled requests
+ * with KELBO_EINVAL; checks shared with kelbo_calculate_range_equity fail as
+ * they do there. Read and release the result as for kelbo_calculate_range_equity. */
+int kelbo_calculate_preflop_range_equity(const kelbo_range* hero_range, const kelbo_range* villain_range,
+                                         const kelbo_sim_options_t* options, int32_t mode,
+                                         kelbo_range_equity** out_result);
+/* Pot-share matrices, row-major, under the out_total convention: 169 x 169
+ * starting-hand classes in grid order (ace first; pairs on the diagonal,
+ * suited above, offsuit below), and 1326 x 1326 hands in the order of
+ * kelbo_range_create_all(KELBO_GAME_HOLDEM), NaN where two hands share a card. */
+int kelbo_preflop_class_matrix(double* out_equities, int32_t capacity, int32_t* out_total);
+int kelbo_preflop_hand_matrix(double* out_equities, int32_t capacity, int32_t* out_total);
+
 /* ---- Canonicalisation --------------------------------------------------- */
 
 /* Canonical forms relabel suits so that situations equal up to suit names map
@@ -257,6 +290,35 @@ int kelbo_canonical_situations_fill(const kelbo_canonical_situations* situations
 /* Releases the handle; NULL is accepted. Destroying the same handle twice, or
  * using it after this call, is undefined behaviour. */
 void kelbo_canonical_situations_destroy(kelbo_canonical_situations* situations);
+
+/* ---- Canonical index and hand-strength tables ---------------------------- */
+
+/* Streets are named by their board card count: 3 flop, 4 turn, 5 river.
+ * The index numbers the canonical situations of a street 0..N-1, board class
+ * by board class (the situations of one board class are one contiguous range).
+ * canonical_situation returns the strict canonical form. */
+int kelbo_canonical_situation_count(int street, int64_t* out_total);
+int kelbo_canonical_index(uint64_t hero_mask, uint64_t board_mask, int64_t* out_index);
+int kelbo_canonical_situation(int street, int64_t index, uint64_t* out_hero_mask, uint64_t* out_board_mask);
+/* Bulk forms: count entries in, count entries out; every entry is checked
+ * before anything is written, and the first bad one is named. */
+int kelbo_canonical_indices(const uint64_t* hero_masks, const uint64_t* board_masks, int64_t count,
+                            int64_t* out_indices);
+int kelbo_canonical_situations_at(int street, const int64_t* indices, int64_t count, uint64_t* out_hero_masks,
+                                  uint64_t* out_board_masks);
+
+/* Hand strength against a uniformly random opponent hand, exact counts, for
+ * the situations [begin, end) of a street; each output holds end - begin
+ * entries (the histogram (end - begin) * bins, row after row).
+ * River: wins and ties out of 990 opponent hands.
+ * Flop (3) and turn (4): sums over the runouts (1081 and 46) of the river
+ * points p = 2 * wins + ties: hs_points = sum of p, ehs2_points = sum of p * p,
+ * histogram[b] = runouts with min(p * bins / 1980, bins - 1) = b. bins lies in
+ * 1..1024; out_histogram may be NULL to skip the histograms.
+ * threads > 0: at most that many worker threads; otherwise the hardware's. */
+int kelbo_river_strength(int64_t begin, int64_t end, int threads, uint16_t* out_wins, uint16_t* out_ties);
+int kelbo_runout_strength(int street, int64_t begin, int64_t end, int bins, int threads, uint32_t* out_hs_points,
+                          uint64_t* out_ehs2_points, uint16_t* out_histogram);
 
 #ifdef __cplusplus
 } /* extern "C" */
