@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "simulation_options.hpp"
-#include "simulation_parts.hpp"
+#include "simulation_registrations.hpp"
 
 namespace kelbo_py {
 namespace {
@@ -18,6 +18,9 @@ struct PyPlayerEquity {
   double std_error = 0.0;
   // Chance of sharing the best hand; NaN from calculate_equity, which does not count it.
   double tie = std::numeric_limits<double>::quiet_NaN();
+
+  static void* operator new(std::size_t size) { return default_storage<PyPlayerEquity>(size); }
+  static void operator delete(void* storage) noexcept { ::operator delete(storage); }
 };
 
 struct PyEquityResult {
@@ -25,6 +28,9 @@ struct PyEquityResult {
   double chop_rate = 0.0;
   std::uint64_t trials = 0;
   bool exact = false;
+
+  static void* operator new(std::size_t size) { return default_storage<PyEquityResult>(size); }
+  static void operator delete(void* storage) noexcept { ::operator delete(storage); }
 };
 
 // The options arrive by value: they are read after the interpreter lock is released.
@@ -38,6 +44,7 @@ PyEquityResult equity(const std::vector<std::uint64_t>& hole_masks, std::uint64_
   std::vector<double> std_error;
   std::vector<double> tie;
   kelbo_equity_summary_t summary{};
+  const int game_c = game_code(game);  // raises for a GameType that is no game, so before the release
   int status = KELBO_OK;
   std::string message;
   {
@@ -47,10 +54,10 @@ PyEquityResult equity(const std::vector<std::uint64_t>& hole_masks, std::uint64_
     equity.resize(static_cast<std::size_t>(n));
     std_error.resize(static_cast<std::size_t>(n));
     tie.assign(static_cast<std::size_t>(n), std::numeric_limits<double>::quiet_NaN());
-    status = dead ? kelbo_calculate_equity_v2(hole_masks.data(), n, board_mask, *dead, &c_options, game_code(game),
+    status = dead ? kelbo_calculate_equity_v2(hole_masks.data(), n, board_mask, *dead, &c_options, game_c,
                                               winrate.data(), tie.data(), equity.data(), std_error.data(), n, &summary)
-                  : kelbo_calculate_equity(hole_masks.data(), n, board_mask, &c_options, game_code(game),
-                                           winrate.data(), equity.data(), std_error.data(), n, &summary);
+                  : kelbo_calculate_equity(hole_masks.data(), n, board_mask, &c_options, game_c, winrate.data(),
+                                           equity.data(), std_error.data(), n, &summary);
     // Read on this thread before another call can replace it.
     if (status != KELBO_OK) message = kelbo_last_error_message();
   }
@@ -88,11 +95,12 @@ void register_equity_results(py::module_& sim) {
           [](const py::tuple& t) {
             // Three fields in states pickled before the tie was counted.
             if (t.size() != 3 && t.size() != 4) raise_value_error("PlayerEquity: invalid pickled state");
+            constexpr const char* kName = "PlayerEquity";
             PyPlayerEquity p;
-            p.winrate = t[0].cast<double>();
-            p.equity = t[1].cast<double>();
-            p.std_error = t[2].cast<double>();
-            if (t.size() == 4) p.tie = t[3].cast<double>();
+            p.winrate = state_field<double>(t, 0, kName, "winrate");
+            p.equity = state_field<double>(t, 1, kName, "equity");
+            p.std_error = state_field<double>(t, 2, kName, "std_error");
+            if (t.size() == 4) p.tie = state_field<double>(t, 3, kName, "tie");
             return p;
           }));
   py::class_<PyEquityResult>(sim, "EquityResult")
@@ -104,8 +112,11 @@ void register_equity_results(py::module_& sim) {
           [](const PyEquityResult& r) { return py::make_tuple(r.players, r.chop_rate, r.trials, r.exact); },
           [](const py::tuple& t) {
             if (t.size() != 4) raise_value_error("EquityResult: invalid pickled state");
-            return PyEquityResult{t[0].cast<std::vector<PyPlayerEquity>>(), t[1].cast<double>(),
-                                  t[2].cast<std::uint64_t>(), t[3].cast<bool>()};
+            constexpr const char* kName = "EquityResult";
+            return PyEquityResult{state_field<std::vector<PyPlayerEquity>>(t, 0, kName, "players"),
+                                  state_field<double>(t, 1, kName, "chop_rate"),
+                                  state_field<std::uint64_t>(t, 2, kName, "trials"),
+                                  state_field<bool>(t, 3, kName, "exact")};
           }));
 }
 

@@ -7,7 +7,7 @@
 #include "range_equity_result.hpp"
 #include "range_object.hpp"
 #include "simulation_options.hpp"
-#include "simulation_parts.hpp"
+#include "simulation_registrations.hpp"
 
 namespace kelbo_py {
 namespace {
@@ -121,8 +121,10 @@ void register_range_equity_results(py::module_& sim) {
       .def(py::pickle([](const PyRangeEquityEntry& e) { return py::make_tuple(e.combo_mask, e.equity, e.weight); },
                       [](const py::tuple& t) {
                         if (t.size() != 3) raise_value_error("RangeEquityEntry: invalid pickled state");
-                        return PyRangeEquityEntry{t[0].cast<std::uint64_t>(), t[1].cast<double>(),
-                                                  t[2].cast<double>()};
+                        constexpr const char* kName = "RangeEquityEntry";
+                        return PyRangeEquityEntry{state_field<std::uint64_t>(t, 0, kName, "combo_mask"),
+                                                  state_field<double>(t, 1, kName, "equity"),
+                                                  state_field<double>(t, 2, kName, "weight")};
                       }));
   py::class_<PyRangeEquityResult>(sim, "RangeEquityResult")
       .def_readonly("hero", &PyRangeEquityResult::hero)
@@ -139,14 +141,15 @@ void register_range_equity_results(py::module_& sim) {
           },
           [](const py::tuple& t) {
             if (t.size() != 7) raise_value_error("RangeEquityResult: invalid pickled state");
+            constexpr const char* kName = "RangeEquityResult";
             PyRangeEquityResult r;
-            r.hero = t[0].cast<std::vector<PyRangeEquityEntry>>();
-            r.villain = t[1].cast<std::vector<PyRangeEquityEntry>>();
-            r.hero_aggregate_equity = t[2].cast<double>();
-            r.villain_aggregate_equity = t[3].cast<double>();
-            r.trials = t[4].cast<std::uint64_t>();
-            r.exact = t[5].cast<bool>();
-            r.aggregate_std_error = t[6].cast<double>();
+            r.hero = state_field<std::vector<PyRangeEquityEntry>>(t, 0, kName, "hero");
+            r.villain = state_field<std::vector<PyRangeEquityEntry>>(t, 1, kName, "villain");
+            r.hero_aggregate_equity = state_field<double>(t, 2, kName, "hero_aggregate_equity");
+            r.villain_aggregate_equity = state_field<double>(t, 3, kName, "villain_aggregate_equity");
+            r.trials = state_field<std::uint64_t>(t, 4, kName, "trials");
+            r.exact = state_field<bool>(t, 5, kName, "exact");
+            r.aggregate_std_error = state_field<double>(t, 6, kName, "aggregate_std_error");
             return r;
           }));
 }

@@ -4,6 +4,7 @@
 #include <tuple>
 
 #include "cards/rank_bits.hpp"
+#include "equity/engine.hpp"
 #include "kelbo/kelbo.hpp"
 #include "preflop/matchup_counts.hpp"
 

@@ -4,9 +4,11 @@
 #include "equity/board_classes.hpp"
 #include "equity/board_draw.hpp"
 #include "equity/class_scorers.hpp"
+#include "equity/engine.hpp"
 #include "equity/exact_tallies.hpp"
 #include "equity/hand_sums.hpp"
 #include "equity/plo_hands.hpp"
+#include "eval/tables.hpp"
 #include "kelbo/kelbo.hpp"
 #include "parallel/runner.hpp"
 
@@ -203,10 +205,12 @@ MultiwayEquity sample_multiway(const Trial& trial, std::size_t n, std::span<cons
       [&](std::uint64_t count, FastRng& rng) {
         ChunkCounters c;
         std::array<std::uint32_t, kMaxPlayers> scores{};
-        for_each_drawn_board(deck, missing, count, rng, sums, [&](std::uint64_t sum, CardMask drawn) {
+        // Inlined into the board loop: a call per trial would cost more than the trial.
+        auto trial_of = [&](std::uint64_t sum, CardMask drawn) __attribute__((always_inline)) {
           trial.score(sum, drawn, scores.data());
           c.template count<Trial::kFixedPlayers>(scores.data(), n);
-        });
+        };
+        for_each_drawn_board(deck, missing, count, rng, sums, trial_of);
         return c.stored(n);
       },
       [&](const Counters& c) {
@@ -246,7 +250,7 @@ MultiwayEquity simulate_multiway(std::span<const CardMask> hole_masks, std::uint
   const CardMask used = build_used_mask(hole_masks, board, "simulate_multiway", plo ? 4 : 2) | (dead & kFullDeckMask);
   const std::size_t n = hole_masks.size();
   if (n > (plo ? kMaxPloEquityPlayers : kMaxHoldemEquityPlayers)) {
-    throw std::runtime_error(plo ? "judge_plo_mask: too many players" : "judge_holdem_mask: too many players");
+    throw std::runtime_error("simulate_multiway: too many players");
   }
   std::vector<CardMask> holes(n);
   for (std::size_t i = 0; i < n; ++i) holes[i] = hole_masks[i] & kFullDeckMask;

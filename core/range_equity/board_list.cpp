@@ -4,6 +4,7 @@
 #include "equity/board_draw.hpp"
 #include "kelbo/kelbo.hpp"
 #include "range_equity/deck_view.hpp"
+#include "range_equity/engine.hpp"
 
 namespace kelbo::internal {
 

@@ -6,6 +6,7 @@
 #include <bit>
 #include <cstdint>
 
+#include "equity/engine.hpp"
 #include "kelbo/kelbo.hpp"
 
 namespace kelbo::internal {

@@ -3,7 +3,9 @@
 #include <string>
 
 #include "cards/game.hpp"
+#include "equity/engine.hpp"
 #include "kelbo/kelbo.hpp"
+#include "range_equity/engine.hpp"
 #include "range_equity/request.hpp"
 
 namespace kelbo {

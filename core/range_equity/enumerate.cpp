@@ -7,6 +7,7 @@
 #include "cards/rank_bits.hpp"
 #include "range_equity/board_engine.hpp"
 #include "range_equity/deck_view.hpp"
+#include "range_equity/engine.hpp"
 
 namespace kelbo::internal {
 namespace {

@@ -5,8 +5,11 @@
 #include <utility>
 
 #include "eval/plo_kernel.hpp"
+#include "eval/tables.hpp"
 #include "parallel/runner.hpp"
+#include "range_equity/alias_picker.hpp"
 #include "range_equity/deck_view.hpp"
+#include "range_equity/engine.hpp"
 
 namespace kelbo::internal {
 namespace {

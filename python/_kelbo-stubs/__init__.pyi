@@ -10,5 +10,6 @@ from . import range
 from . import utils
 from . import canonicalize
 from . import preflop
-__all__: list[str] = ['canonicalize', 'card', 'deck', 'eval', 'preflop', 'range', 'simulation', 'utils']
+from . import tables
+__all__: list[str] = ['canonicalize', 'card', 'deck', 'eval', 'preflop', 'range', 'simulation', 'tables', 'utils']
 __version__: str = '0.1.0'

@@ -382,6 +382,32 @@ def cmd_canon(args: argparse.Namespace) -> dict[str, Any] | str:
     return f"{data['hero']} {data['board']}"
 
 
+def cmd_tables(args: argparse.Namespace) -> dict[str, Any] | str:
+    from . import tables
+
+    client = None
+    if args.scheduler is not None:
+        try:
+            from distributed import Client
+        except ImportError as e:
+            raise UsageError("--scheduler needs dask.distributed: pip install 'kelbo[tables]'") from e
+        client = Client(args.scheduler)
+    try:
+        table = tables.build(args.street, args.out, bins=args.bins, chunk_rows=args.chunk_rows, client=client,
+                             overwrite=args.overwrite, resume=args.resume, threads=args.threads or 0,
+                             progress=None if args.quiet else tables._progress_bar(f"kelbo tables {args.street}"))
+    except (FileExistsError, tables.TableBuildError) as e:
+        raise UsageError(str(e)) from e
+    finally:
+        if client is not None:
+            client.close()
+    data = {"street": table.street, "path": table.path, "situations": table.situations, "bins": table.bins,
+            "columns": table.columns, "complete": table.complete}
+    if args.json:
+        return data
+    return f"{table.street}: {table.situations} situations written to {table.path} ({', '.join(table.columns)})"
+
+
 def build_parser() -> argparse.ArgumentParser:
     from . import __version__
 
@@ -480,6 +506,28 @@ def build_parser() -> argparse.ArgumentParser:
     p.add_argument("board", metavar="BOARD", help="3 to 5 board cards, e.g. 'Qh 2c 3d'")
     common(p, game=False)
     p.set_defaults(run=cmd_canon)
+
+    p = sub.add_parser(
+        "tables",
+        help="hand-strength table of every canonical situation of a street",
+        description="Writes HS (and on the flop and turn EHS2 and river-HS histograms) of every suit-canonical "
+        "situation of a street to a Zarr store, chunk by chunk, here or on a Dask cluster.",
+    )
+    p.add_argument("street", choices=["river", "turn", "flop"], help="the street: river, turn or flop")
+    p.add_argument("out", metavar="OUT", help="path of the Zarr store to write")
+    p.add_argument(
+        "--bins", type=_int_in("--bins", 1, 1024), default=50, help="histogram bins of river HS (flop, turn; default 50)"
+    )
+    p.add_argument("--scheduler", metavar="ADDRESS", help="dask.distributed scheduler to run the chunks on")
+    p.add_argument("--chunk-rows", type=_int_in("--chunk-rows", 1, 1 << 30), metavar="N", help="situations per chunk")
+    p.add_argument(
+        "--threads", type=_int_in("--threads", 0, 4096), metavar="T", help="threads per chunk (default 0: all cores)"
+    )
+    p.add_argument("--overwrite", action="store_true", help="replace an existing OUT")
+    p.add_argument("--resume", action="store_true", help="finish an unfinished build in OUT")
+    p.add_argument("--quiet", action="store_true", help="no progress bar")
+    common(p, game=False)
+    p.set_defaults(run=cmd_tables)
     return parser
 
 

@@ -153,7 +153,7 @@ def test_cli_range_equity_and_grid_use_the_table(capsys):
     code = main(["range-equity", "random", "any", "--grid", "--json"])
     out, err = capsys.readouterr()
     assert code == 0, err
-    grid = json.loads(out)["grid"]
+    grid = json.loads(out)["grid"]["equity"]
     assert grid[0][0] == pytest.approx(0.852, abs=1e-3)  # AA against any hand
     assert grid[12][12] < grid[0][0]
     code = main(["range-equity", "AA", "KK", "--mc", "1000", "--seed", "1", "--json"])

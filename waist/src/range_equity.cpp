@@ -19,15 +19,13 @@ static_assert(offsetof(kelbo_range_equity_summary_t, reserved) == 36);
 namespace {
 
 // Copies entries under the out_total convention into whichever arrays are given.
-int write_entries(const std::vector<RangeEquityEntry>& entries, uint64_t* out_masks, double* out_equities,
-                  double* out_weights, int32_t capacity, int32_t* out_total) noexcept {
+void write_entries(const std::vector<RangeEquityEntry>& entries, uint64_t* out_masks, double* out_equities,
+                   double* out_weights, int32_t capacity, int32_t* out_total) noexcept {
   const RangeEquityEntry* data = entries.data();
   const std::size_t n = entries.size();
-  *out_total = static_cast<int32_t>(n);
   write_array(data, n, out_masks, capacity, out_total, [](const RangeEquityEntry& e) { return e.combo_mask; });
   write_array(data, n, out_equities, capacity, out_total, [](const RangeEquityEntry& e) { return e.equity; });
   write_array(data, n, out_weights, capacity, out_total, [](const RangeEquityEntry& e) { return e.weight; });
-  return KELBO_OK;
 }
 
 }  // namespace
@@ -91,7 +89,8 @@ int kelbo_range_equity_hero(const kelbo_range_equity* result, uint64_t* out_mask
   constexpr const char* kName = "kelbo_range_equity_hero";
   if (result == nullptr) return fail_null(kName, "result");
   if (out_total == nullptr) return fail_null(kName, "out_total");
-  return write_entries(result->result.hero, out_masks, out_equities, out_weights, capacity, out_total);
+  write_entries(result->result.hero, out_masks, out_equities, out_weights, capacity, out_total);
+  return KELBO_OK;
 }
 
 int kelbo_range_equity_villain(const kelbo_range_equity* result, uint64_t* out_masks, double* out_equities,
@@ -99,7 +98,8 @@ int kelbo_range_equity_villain(const kelbo_range_equity* result, uint64_t* out_m
   constexpr const char* kName = "kelbo_range_equity_villain";
   if (result == nullptr) return fail_null(kName, "result");
   if (out_total == nullptr) return fail_null(kName, "out_total");
-  return write_entries(result->result.villain, out_masks, out_equities, out_weights, capacity, out_total);
+  write_entries(result->result.villain, out_masks, out_equities, out_weights, capacity, out_total);
+  return KELBO_OK;
 }
 
 void kelbo_range_equity_destroy(kelbo_range_equity* result) { delete result; }

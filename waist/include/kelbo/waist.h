@@ -13,7 +13,9 @@
  *    min(total, capacity) elements. A short array is not an error.
  *  - Handles are owned by the caller and released by the matching destroy
  *    function, which accepts NULL. A failing create function leaves the
- *    caller's handle NULL.
+ *    caller's handle NULL. Destroying a handle twice, or passing it to any
+ *    function after it was destroyed, is undefined behaviour: nothing can
+ *    detect it (set the caller's copy to NULL after destroying it).
  *  - Games: 0 Hold'em, 1 PLO; any other code is refused.
  */
 #ifndef KELBO_WAIST_H
@@ -70,6 +72,8 @@ typedef struct kelbo_deck kelbo_deck;
 
 int kelbo_deck_create(kelbo_deck** out_deck);
 int kelbo_deck_create_from_cards(const uint8_t* ids, int count, kelbo_deck** out_deck);
+/* Releases the handle; NULL is accepted. Destroying the same handle twice, or
+ * using it after this call, is undefined behaviour. */
 void kelbo_deck_destroy(kelbo_deck* deck);
 int kelbo_deck_shuffle(kelbo_deck* deck);
 int kelbo_deck_shuffle_seeded(kelbo_deck* deck, uint64_t seed);
@@ -129,7 +133,7 @@ typedef struct kelbo_sim_options_t {
   uint64_t seed;         /* master seed, used when deterministic is non-zero */
   int32_t iterations;    /* 0 exact; > 0 Monte-Carlo trials; < 0 rejected */
   int32_t deterministic; /* 0 false, anything else true */
-  int32_t threads;       /* > 0 that many, 0 automatic, < 0 one */
+  int32_t threads;       /* > 0 that many, 0 automatic, < 0 one; at most 4 per hardware thread */
   int32_t reserved;      /* written as 0, never read */
 } kelbo_sim_options_t;
 
@@ -183,6 +187,8 @@ int kelbo_range_create_from_string(const char* text, int game, kelbo_range** out
 int kelbo_range_create_all(int game, kelbo_range** out_range);
 /* Hold'em only. An invalid text returns KELBO_OK with *out_range NULL. */
 int kelbo_try_parse_range(const char* text, kelbo_range** out_range);
+/* Releases the handle; NULL is accepted. Destroying the same handle twice, or
+ * using it after this call, is undefined behaviour. */
 void kelbo_range_destroy(kelbo_range* range);
 
 int kelbo_range_size(const kelbo_range* range, int* out_size);
@@ -239,6 +245,8 @@ int kelbo_range_equity_hero(const kelbo_range_equity* result, uint64_t* out_mask
                             double* out_weights, int32_t capacity, int32_t* out_total);
 int kelbo_range_equity_villain(const kelbo_range_equity* result, uint64_t* out_masks, double* out_equities,
                                double* out_weights, int32_t capacity, int32_t* out_total);
+/* Releases the handle; NULL is accepted. Destroying the same handle twice, or
+ * using it after this call, is undefined behaviour. */
 void kelbo_range_equity_destroy(kelbo_range_equity* result);
 
 /* ---- Preflop table ------------------------------------------------------ */
@@ -297,7 +305,38 @@ int kelbo_canonical_situations_count(const kelbo_canonical_situations* situation
  * fewer (possibly zero) pairs. Either array may be NULL. */
 int kelbo_canonical_situations_fill(const kelbo_canonical_situations* situations, int64_t offset, int64_t count,
                                     uint64_t* out_hero_masks, uint64_t* out_board_masks, int64_t* out_written);
+/* Releases the handle; NULL is accepted. Destroying the same handle twice, or
+ * using it after this call, is undefined behaviour. */
 void kelbo_canonical_situations_destroy(kelbo_canonical_situations* situations);
+
+/* ---- Canonical index and hand-strength tables ---------------------------- */
+
+/* Streets are named by their board card count: 3 flop, 4 turn, 5 river.
+ * The index numbers the canonical situations of a street 0..N-1, board class
+ * by board class (the situations of one board class are one contiguous range).
+ * canonical_situation returns the strict canonical form. */
+int kelbo_canonical_situation_count(int street, int64_t* out_total);
+int kelbo_canonical_index(uint64_t hero_mask, uint64_t board_mask, int64_t* out_index);
+int kelbo_canonical_situation(int street, int64_t index, uint64_t* out_hero_mask, uint64_t* out_board_mask);
+/* Bulk forms: count entries in, count entries out; every entry is checked
+ * before anything is written, and the first bad one is named. */
+int kelbo_canonical_indices(const uint64_t* hero_masks, const uint64_t* board_masks, int64_t count,
+                            int64_t* out_indices);
+int kelbo_canonical_situations_at(int street, const int64_t* indices, int64_t count, uint64_t* out_hero_masks,
+                                  uint64_t* out_board_masks);
+
+/* Hand strength against a uniformly random opponent hand, exact counts, for
+ * the situations [begin, end) of a street; each output holds end - begin
+ * entries (the histogram (end - begin) * bins, row after row).
+ * River: wins and ties out of 990 opponent hands.
+ * Flop (3) and turn (4): sums over the runouts (1081 and 46) of the river
+ * points p = 2 * wins + ties: hs_points = sum of p, ehs2_points = sum of p * p,
+ * histogram[b] = runouts with min(p * bins / 1980, bins - 1) = b. bins lies in
+ * 1..1024; out_histogram may be NULL to skip the histograms.
+ * threads > 0: at most that many worker threads; otherwise the hardware's. */
+int kelbo_river_strength(int64_t begin, int64_t end, int threads, uint16_t* out_wins, uint16_t* out_ties);
+int kelbo_runout_strength(int street, int64_t begin, int64_t end, int bins, int threads, uint32_t* out_hs_points,
+                          uint64_t* out_ehs2_points, uint16_t* out_histogram);
 
 #ifdef __cplusplus
 } /* extern "C" */
