@@ -65,16 +65,9 @@ py::list generate_canonical_situations(int board_size, py::object progress) {
 }
 
 std::string canonicalize_hand(const std::vector<PyCard>& hand) {
-  std::uint8_t local[52];
-  std::vector<std::uint8_t> heap;
-  std::uint8_t* ids = local;
-  if (hand.size() > sizeof local) {
-    heap.resize(hand.size());
-    ids = heap.data();
-  }
-  for (std::size_t i = 0; i < hand.size(); ++i) ids[i] = hand[i].id;
-  const int count = static_cast<int>(hand.size());
-  return read_text([&](char* b, int n, int* len) { return kelbo_canonicalize_hand_ids(ids, count, b, n, len); });
+  const IdBuffer ids(hand);
+  return read_text(
+      [&](char* b, int n, int* len) { return kelbo_canonicalize_hand_ids(ids.data(), ids.count(), b, n, len); });
 }
 
 }  // namespace

@@ -35,6 +35,9 @@ PRECISE = [
      "def canonicalize_board(board: collections.abc.Sequence[_kelbo.card.Card]) -> list[_kelbo.card.Card]:"),
     ("canonicalize.pyi", "def generate_canonical_situations(board_size: typing.SupportsInt | typing.SupportsIndex) -> list:",
      "def generate_canonical_situations(board_size: typing.SupportsInt | typing.SupportsIndex) -> list[tuple[int, int]]:"),
+    ("preflop.pyi", "-> tuple:", "-> tuple[int, int, int]:"),
+    ("preflop.pyi", "def class_matrix() -> typing.Any:", "def class_matrix() -> memoryview:"),
+    ("preflop.pyi", "def hand_matrix() -> typing.Any:", "def hand_matrix() -> memoryview:"),
 ]
 
 

@@ -5,6 +5,8 @@
 #include <string>
 
 #include "cards/rank_bits.hpp"
+#include "eval/plo_kernel.hpp"
+#include "eval/tables.hpp"
 #include "kelbo/kelbo.hpp"
 #include "parallel/control.hpp"
 #include "parallel/runner.hpp"

@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "eval/plo_kernel.hpp"
+#include "eval/tables.hpp"
 #include "parallel/control.hpp"
 #include "parallel/runner.hpp"
 #include "range_equity/board_engine.hpp"

@@ -11,9 +11,13 @@
 #include <string>
 #include <vector>
 
-#include "../../core/equity/hand_sums.hpp"
-#include "../../core/equity/plo_hands.hpp"
+#include "cards/mask.hpp"
+#include "equity/engine.hpp"
+#include "equity/hand_sums.hpp"
+#include "equity/plo_hands.hpp"
 #include "equity_reference.hpp"
+#include "eval/plo_kernel.hpp"
+#include "eval/tables.hpp"
 #include "kelbo/kelbo.hpp"
 
 namespace {
