@@ -4,7 +4,7 @@ namespace kelbo_py {
 
 Interruptible::Interruptible(py::object progress) : progress_(std::move(progress)) {
   if (!progress_.is_none() && !PyCallable_Check(progress_.ptr())) {
-    raise_status_message(KELBO_EINVAL, "progress must be None or a callable taking (done, total)");
+    throw py::type_error("progress must be None or a callable taking (done, total)");
   }
   check(kelbo_control_create(&control_));
   kelbo_control_set_progress(control_, &Interruptible::on_tick, this, 50);

@@ -49,7 +49,7 @@ fi
 "$venv/bin/python" -m pip install -q --upgrade pip
 "$venv/bin/python" -m pip install -q cmake ninja pybind11 "scikit-build-core>=0.10"
 echo "== Building and installing the Python package"
-"$venv/bin/python" -m pip install -q ".[test,docs,plot,tables]"
+"$venv/bin/python" -m pip install -q ".[test,docs,plot,tables,progress]"
 
 cmake="$venv/bin/cmake"
 jobs=$(nproc 2>/dev/null || echo 2)

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "kelbo/kelbo.hpp"
+#include "range/plo_range.hpp"
 
 namespace kelbo::internal::plo {
 

@@ -37,6 +37,17 @@ struct LongWork {
   std::function<void()> run;
 };
 
+struct BulkInput {
+  std::vector<CardMask> masks = std::vector<CardMask>(10'000'000, mask("AhKhQhJh9c2d3s"));
+  mutable std::vector<std::uint32_t> out = std::vector<std::uint32_t>(masks.size());
+};
+
+// Made on first use; the test makes it before it starts the clock.
+const BulkInput& bulk_input() {
+  static const BulkInput input;
+  return input;
+}
+
 std::vector<LongWork> long_work() {
   return {
       {"range_pair_sampler",
@@ -54,10 +65,9 @@ std::vector<LongWork> long_work() {
       {"canonical_turn", [] { kelbo::generate_canonical_situations(4, kelbo::CanonVersion::Strict); }},
       {"bulk_evaluation",
        [] {
-         // Made once, outside the timed calls.
-         static const std::vector<CardMask> masks(100'000'000, mask("AhKhQhJh9c2d3s"));
-         static std::vector<std::uint32_t> out(masks.size());
-         kelbo::evaluate_masks(masks, out, 0);
+         // 10 million hands a call, 40 calls under one control.
+         const BulkInput& in = bulk_input();
+         for (int i = 0; i < 40; ++i) kelbo::evaluate_masks(in.masks, in.out, 0);
        }},
   };
 }
@@ -68,6 +78,7 @@ class CancelFromAnotherThread : public ::testing::TestWithParam<std::tuple<int, 
 TEST_P(CancelFromAnotherThread, StopsPromptlyWithCancelled) {
   const auto [index, delay_ms] = GetParam();
   const LongWork work = long_work()[static_cast<std::size_t>(index)];
+  bulk_input();
   RunControl control;
   std::thread canceller([&] {
     std::this_thread::sleep_for(std::chrono::milliseconds(delay_ms));

@@ -12,8 +12,9 @@
 #include <utility>
 #include <vector>
 
-#include "../../core/preflop/matchup_counts.hpp"
+#include "equity/engine.hpp"
 #include "kelbo/kelbo.hpp"
+#include "preflop/matchup_counts.hpp"
 #include "test_util.hpp"
 
 namespace {
