@@ -9,6 +9,7 @@ raises nothing: a bar is a convenience, never a reason for a call to fail.
 from __future__ import annotations
 
 import contextlib
+import importlib
 import sys
 from collections.abc import Callable, Iterator
 from typing import Any, Union
@@ -19,13 +20,10 @@ ProgressLike = Union[bool, ProgressCallback, None]
 
 def _tqdm(notebook: bool) -> Any:
     try:
-        if notebook:
-            from tqdm.auto import tqdm
-        else:
-            from tqdm import tqdm
+        module = importlib.import_module("tqdm.auto" if notebook else "tqdm")
     except ImportError:
         return None
-    return tqdm
+    return module.tqdm
 
 
 class _Bar:

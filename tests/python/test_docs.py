@@ -1,6 +1,7 @@
 """The examples of the README run, and the C header documents what it promises.
 
-Every python block of the README is executed (a `print(...)  # text` line must
+Every ```python block of the README is executed (```py blocks are recipes that
+need outside resources, such as a cluster) (a `print(...)  # text` line must
 print that text), every command line of its sh blocks runs through the command
 line tool, with and without its optional parts, and every range text quoted in
 the notation paragraph parses.
@@ -64,7 +65,9 @@ def _command_lines():
     commands = []
     for block in _blocks("sh"):
         for line in block.splitlines():
-            line = line.strip()
+            line = re.sub(r"\s+#\s.*$", "", line.strip())  # a trailing comment
+            if line.startswith("kelbo tables "):
+                continue  # whole streets take minutes: test_tables runs the command on a slice
             if line.startswith("kelbo "):
                 commands.append(line[len("kelbo "):])
             elif "python -m kelbo " in line:
@@ -98,6 +101,11 @@ def test_readme_has_command_examples():
 @pytest.mark.parametrize("synopsis", COMMANDS)
 def test_readme_command_lines_run(synopsis, capsys, tmp_path, monkeypatch):
     monkeypatch.chdir(tmp_path)  # plots are written to the working directory
+    if synopsis == "--version":
+        with pytest.raises(SystemExit) as exit_:
+            main(["--version"])
+        assert exit_.value.code == 0 and capsys.readouterr().out.startswith("kelbo ")
+        return
     for argv in _variants(synopsis):
         assert main(argv) == 0, (argv, capsys.readouterr().err)
         capsys.readouterr()

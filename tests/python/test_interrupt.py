@@ -22,7 +22,8 @@ from pathlib import Path
 import pytest
 
 import kelbo
-from _kelbo import canonicalize, eval, range, simulation
+from _kelbo import canonicalize, eval, simulation
+from _kelbo.range import Range as NativeRange
 from _kelbo.simulation import GameType, RangeEquityMode, SimulationOptions
 
 ROOT = Path(__file__).resolve().parents[2]
@@ -67,27 +68,17 @@ AA_KK = [kelbo.to_mask("AhAs"), kelbo.to_mask("KdKc"), kelbo.to_mask("QsJs")]
 
 
 def _plo_ranges():
-    return (range.Range.from_string("AA**,KK**", GameType.Plo), range.Range.from_string("QQ**,JJ**", GameType.Plo))
+    return (NativeRange.from_string("AA**,KK**", GameType.Plo), NativeRange.from_string("QQ**,JJ**", GameType.Plo))
 
 
 def _holdem_ranges():
-    return range.Range.from_string("22+,A2s+,KTo+"), range.Range.from_string("22+,AJo+")
+    return NativeRange.from_string("22+,A2s+,KTo+"), NativeRange.from_string("22+,AJo+")
 
 
-# (name, long call, short call whose result must be unchanged by the interrupted one)
+# (name, long call, short call whose result must be unchanged by the interrupted one). Player
+# equity is absent: a request for more trials than there are boards is enumerated, and every
+# enumeration takes well under a second.
 LONG_CALLS = [
-    (
-        "equity_monte_carlo",
-        lambda: simulation.calculate_equity(AA_KK, 0, _mc(2_000_000_000)),
-        lambda: simulation.calculate_equity(AA_KK, 0, _mc(200_000)).players[0].equity,
-    ),
-    (
-        "equity_exact_plo",
-        lambda: simulation.calculate_equity(
-            [kelbo.to_mask(h) for h in ("AhAsKd2c", "QsJsTh9h", "7c7d6h5h", "KcQd4s3s")], 0,
-            SimulationOptions.exact(), game=GameType.Plo),
-        lambda: simulation.calculate_equity(AA_KK, kelbo.to_mask("2c 7d 9h"), SimulationOptions.exact()).players[1].equity,
-    ),
     (
         "range_equity_sampled",
         lambda: simulation.calculate_range_equity(*_holdem_ranges(), 0, _mc(2_000_000_000),
@@ -141,10 +132,13 @@ def test_ctrl_c_stops_bulk_plo_scores(bulk_masks):
 
 def test_progress_counts_up_to_the_total_and_keeps_the_result():
     seen = []
-    options = _mc(20_000_000, 3)
-    plain = simulation.calculate_equity(AA_KK, 0, options)
-    watched = simulation.calculate_equity(AA_KK, 0, options, progress=lambda d, t: seen.append((d, t)))
-    assert [p.equity for p in watched.players] == [p.equity for p in plain.players]  # bit for bit
+    ranges = _holdem_ranges()
+    options = _mc(30_000_000, 3)
+    plain = simulation.calculate_range_equity(*ranges, 0, options, RangeEquityMode.AggregateOnly)
+    watched = simulation.calculate_range_equity(*ranges, 0, options, RangeEquityMode.AggregateOnly,
+                                                progress=lambda d, t: seen.append((d, t)))
+    assert watched.hero_aggregate_equity == plain.hero_aggregate_equity  # bit for bit
+    assert watched.aggregate_std_error == plain.aggregate_std_error
     assert seen, "a call of several 50 ms ticks reports progress"
     done = [d for d, _ in seen]
     assert done == sorted(done)
@@ -160,12 +154,13 @@ def test_a_raising_progress_callable_cancels_with_its_exception(bulk_masks):
         raise Stop(done)
 
     with pytest.raises(Stop):
-        simulation.calculate_equity(AA_KK, 0, _mc(2_000_000_000), progress=stop)
+        simulation.calculate_range_equity(*_holdem_ranges(), 0, _mc(2_000_000_000), RangeEquityMode.AggregateOnly,
+                                          progress=stop)
     # The bulk evaluator takes a progress callable too and finishes with the same scores.
     counts = []
-    scores = eval.evaluate_masks(bulk_masks[:300_000], progress=lambda d, t: counts.append(t))
-    assert scores == eval.evaluate_masks(bulk_masks[:300_000])
-    assert counts and counts[-1] == 300_000
+    scores = eval.evaluate_masks(bulk_masks, progress=lambda d, t: counts.append((d, t)))
+    assert scores == eval.evaluate_masks(bulk_masks)
+    assert counts and counts[-1][0] == counts[-1][1] > 0  # finished: done equals the total
 
 
 @pytest.mark.parametrize("progress", [5, "bar"])
@@ -178,10 +173,11 @@ def test_progress_must_be_callable(progress):
 
 def test_package_progress_true_draws_a_tqdm_bar(capsys):
     pytest.importorskip("tqdm")
-    r = kelbo.calculate_equity(["AhAs", "KdKc"], options=kelbo.SimulationOptions.mc_seeded(30_000_000, 1),
-                               progress=True)
-    assert r == kelbo.calculate_equity(["AhAs", "KdKc"], options=kelbo.SimulationOptions.mc_seeded(30_000_000, 1))
-    assert "equity" in capsys.readouterr().err
+    # A PLO flop enumeration of a few tenths of a second: several 50 ms ticks.
+    args = ("AA**ds", "KK**ds", "2c 7d 9h")
+    r = kelbo.calculate_range_equity(*args, game=GameType.Plo, progress=True)
+    assert r == kelbo.calculate_range_equity(*args, game=GameType.Plo)
+    assert "range equity" in capsys.readouterr().err
 
 
 def test_package_progress_true_without_tqdm_is_silent(monkeypatch, capsys):

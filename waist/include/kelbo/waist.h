@@ -60,12 +60,14 @@ void kelbo_clear_last_error(void);
  * thread. The progress callback runs on the attached thread only, at most
  * once per interval_ms while work runs, with the work done and the work known
  * so far (in units of the running engine: chunks, rows, heroes); a nonzero
- * return cancels. Destroying a control while it is attached to a thread, or
- * destroying it twice, is undefined behaviour. */
+ * return cancels. */
 typedef struct kelbo_control kelbo_control;
 typedef int (*kelbo_progress_fn)(void* user, uint64_t done, uint64_t total);
 
 int kelbo_control_create(kelbo_control** out_control);
+/* Releases the control; NULL is accepted. Destroying it while it is
+ * attached to a thread, destroying it twice, or using it after this call is
+ * undefined behaviour. */
 void kelbo_control_destroy(kelbo_control* control);
 int kelbo_control_cancel(kelbo_control* control);
 int kelbo_control_is_cancelled(const kelbo_control* control, int* out_cancelled);
