@@ -86,7 +86,7 @@ diff -u docs/examples/equity.cpp.out <("$docs_out/equity_cpp")
 if [ "${KELBO_SANITIZE:-1}" != "0" ]; then
   # Leak checking is part of the address sanitizer on Linux; asked for explicitly all the same.
   ASAN_OPTIONS="detect_leaks=1${ASAN_OPTIONS:+:$ASAN_OPTIONS}" UBSAN_OPTIONS="print_stacktrace=1" \
-    run_cpp build/sanitize '^Exhaustive' -DKELBO_SANITIZE=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo
+    run_cpp build/sanitize 'Exhaustive' -DKELBO_SANITIZE=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo
 fi
 
 # A few seconds of every libFuzzer target (range texts, card text, the C ABI
