@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "kelbo/control.hpp"
+#include "bench_util.hpp"
 #include "kelbo/kelbo.hpp"
 
 namespace {
@@ -20,13 +21,7 @@ using kelbo::CardMask;
 using kelbo::GameType;
 using kelbo::SimulationOptions;
 
-CardMask cards(std::string_view text) {
-  CardMask mask = 0;
-  for (std::size_t i = 0; i + 1 < text.size(); i += 2) {
-    mask |= kelbo::card_to_mask(kelbo::Card::from_string(text.substr(i, 2)));
-  }
-  return mask;
-}
+using kelbo_bench::cards;
 
 // Runs `work` once per iteration under the control the benchmark argument asks for.
 template <class Work>

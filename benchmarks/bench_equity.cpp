@@ -8,19 +8,14 @@
 #include <string_view>
 #include <vector>
 
+#include "bench_util.hpp"
 #include "kelbo/kelbo.hpp"
 
 namespace {
 
 using kelbo::CardMask;
 
-CardMask cards(std::string_view text) {
-  CardMask mask = 0;
-  for (std::size_t i = 0; i + 1 < text.size(); i += 2) {
-    mask |= kelbo::card_to_mask(kelbo::Card::from_string(text.substr(i, 2)));
-  }
-  return mask;
-}
+using kelbo_bench::cards;
 
 // One equity request per benchmark iteration; items are the boards evaluated.
 void run(benchmark::State& state, const std::vector<CardMask>& holes, CardMask board,

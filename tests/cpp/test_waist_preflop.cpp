@@ -10,17 +10,6 @@
 
 namespace {
 
-struct RangeHandle {
-  kelbo_range* ptr = nullptr;
-  RangeHandle(const char* text, int game) { EXPECT_EQ(kelbo_range_create_from_string(text, game, &ptr), 0); }
-  ~RangeHandle() { kelbo_range_destroy(ptr); }
-};
-
-struct ResultHandle {
-  kelbo_range_equity* ptr = nullptr;
-  ~ResultHandle() { kelbo_range_equity_destroy(ptr); }
-};
-
 constexpr uint64_t bit(int id) { return uint64_t{1} << id; }
 constexpr uint64_t kAhAs = bit(12 + 26) | bit(12 + 39);
 constexpr uint64_t kKdKc = bit(11 + 13) | bit(11);

@@ -9,13 +9,6 @@
 
 namespace {
 
-// Owns a handle for the length of a test.
-struct RangeHandle {
-  kelbo_range* ptr = nullptr;
-  ~RangeHandle() { kelbo_range_destroy(ptr); }
-  kelbo_range** out() { return &ptr; }
-};
-
 // A non-NULL value that a create function must overwrite with NULL on failure.
 kelbo_range* sentinel() {
   static int dummy;

@@ -9,17 +9,6 @@
 
 namespace {
 
-struct RangeHandle {
-  kelbo_range* ptr = nullptr;
-  RangeHandle(const char* text, int game) { EXPECT_EQ(kelbo_range_create_from_string(text, game, &ptr), 0); }
-  ~RangeHandle() { kelbo_range_destroy(ptr); }
-};
-
-struct ResultHandle {
-  kelbo_range_equity* ptr = nullptr;
-  ~ResultHandle() { kelbo_range_equity_destroy(ptr); }
-};
-
 kelbo_range_equity* sentinel() {
   static int dummy;
   return reinterpret_cast<kelbo_range_equity*>(&dummy);
