@@ -1,5 +1,6 @@
 #include <array>
 
+#include "equity/engine.hpp"
 #include "kelbo/kelbo.hpp"
 #include "preflop/matchup_counts.hpp"
 

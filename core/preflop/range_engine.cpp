@@ -4,6 +4,7 @@
 #include "preflop/matchup_counts.hpp"
 #include "parallel/workers.hpp"
 #include "range_equity/pair_accumulation.hpp"
+#include "range_equity/engine.hpp"
 #include "range_equity/request.hpp"
 
 namespace kelbo {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "eval/tables.hpp"
 #include "kelbo/kelbo.hpp"
 #include "kelbo/tables.hpp"
 #include "test_util.hpp"

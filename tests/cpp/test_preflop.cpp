@@ -12,7 +12,8 @@
 #include <utility>
 #include <vector>
 
-#include "../../core/preflop/matchup_counts.hpp"
+#include "equity/engine.hpp"
+#include "preflop/matchup_counts.hpp"
 #include "kelbo/kelbo.hpp"
 #include "test_util.hpp"
 
