@@ -9,7 +9,7 @@
 // needs no masking). The entries carry the window's card count in bits
 // 28..31, above the widest key of one suit, so the same lookups count each
 // suit's cards, which flags flushes and bad card counts. Only the final slot
-// and score lookups are gathers from memory.
+// and score lookups go to memory.
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -90,10 +90,6 @@ KELBO_TARGET_AVX512 inline __m512i suit_sum(const Table32 (&w)[3], __m512i suit)
   return _mm512_add_epi32(lookup(w[0], suit), _mm512_add_epi32(lookup(w[1], shift32<5>(suit)), lookup(w[2], shift32<8>(suit))));
 }
 
-// The slot gather reads the 16-bit high_slot entries as 32-bit words; the
-// last one's upper half lies inside the tables, never past them.
-static_assert(offsetof(EvalTables, high_slot) + sizeof(EvalTables::high_slot) + 2 <= sizeof(EvalTables));
-
 KELBO_TARGET_AVX512 unsigned score_blocks_wide(const CardMask* masks, std::uint32_t* out, std::size_t n) noexcept {
   const WindowTables& tables = window_tables();
   const Table32 w[3] = {load_table(tables.entry[0]), load_table(tables.entry[1]), load_table(tables.entry[2])};
@@ -101,11 +97,9 @@ KELBO_TARGET_AVX512 unsigned score_blocks_wide(const CardMask* masks, std::uint3
   // Dword indices of the low halves of two vectors of eight masks.
   const __m512i evens = _mm512_setr_epi32(0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22, 24, 26, 28, 30);
   const __m512i rank_set = _mm512_set1_epi32(0x1FFF);
-  const __m512i low_half = _mm512_set1_epi32(0xFFFF);
   const __m512i four_cards = _mm512_set1_epi32((5 << kCountShift) - 1);
   const __m512i five = _mm512_set1_epi32(5);
   const __m512i two = _mm512_set1_epi32(2);
-  const __m512i zero = _mm512_setzero_si512();
   unsigned bad = 0;
   std::size_t i = 0;
   for (; i + 16 <= n; i += 16) {
@@ -138,21 +132,25 @@ KELBO_TARGET_AVX512 unsigned score_blocks_wide(const CardMask* masks, std::uint3
     const __mmask16 f2 = _mm512_cmpgt_epu32_mask(sum2, four_cards);
     const __mmask16 f3 = _mm512_cmpgt_epu32_mask(sum3, four_cards);
     const __mmask16 flush = static_cast<__mmask16>(f0 | f1 | f2 | f3);
-    const __mmask16 plain = static_cast<__mmask16>(~flush);
-    // Without a flush: score[low_base[key & 0xFFFF] + high_slot[key >> 16]].
-    const __m512i base = _mm512_mask_i32gather_epi32(zero, plain, _mm512_and_si512(key, low_half), t.low_base.data(), 4);
-    const __m512i slot = _mm512_and_si512(
-        _mm512_mask_i32gather_epi32(zero, plain, shift32<16>(key), t.high_slot.data(), 2), low_half);
-    __m512i score = _mm512_mask_i32gather_epi32(zero, plain, _mm512_add_epi32(base, slot), t.score.data(), 4);
-    if (flush != 0) {
+    // The last lookups are plain loads: gathers cost more than the sixteen
+    // loads they stand for on the processors measured. Without a flush the
+    // score is score[low_base[key & 0xFFFF] + high_slot[key >> 16]].
+    alignas(64) std::uint32_t keys[16];
+    _mm512_store_si512(keys, key);
+    std::uint32_t* const o = out + i;
+    for (int j = 0; j < 16; ++j) o[j] = t.score[t.low_base[keys[j] & 0xFFFF] + t.high_slot[keys[j] >> 16]];
+    if (flush != 0) [[unlikely]] {
       // At most one suit of seven cards holds five; score its rank set.
       __m512i ranks = _mm512_maskz_mov_epi32(f0, suits01);
       ranks = _mm512_mask_mov_epi32(ranks, f1, s1);
       ranks = _mm512_mask_mov_epi32(ranks, f2, suits23);
       ranks = _mm512_mask_mov_epi32(ranks, f3, s3);
-      score = _mm512_mask_i32gather_epi32(score, flush, _mm512_and_si512(ranks, rank_set), t.flush_score.data(), 4);
+      _mm512_store_si512(keys, _mm512_and_si512(ranks, rank_set));
+      for (unsigned f = flush; f != 0; f &= f - 1) {
+        const int j = std::countr_zero(f);
+        o[j] = t.flush_score[keys[j]];
+      }
     }
-    _mm512_storeu_si512(out + i, score);
   }
   return bad | score_blocks_plain(masks + i, out + i, n - i);
 }
