@@ -138,6 +138,7 @@ KELBO_TARGET_AVX512 unsigned score_blocks_wide(const CardMask* masks, std::uint3
     alignas(64) std::uint32_t keys[16];
     _mm512_store_si512(keys, key);
     std::uint32_t* const o = out + i;
+#pragma GCC unroll 16
     for (int j = 0; j < 16; ++j) o[j] = t.score[t.low_base[keys[j] & 0xFFFF] + t.high_slot[keys[j] >> 16]];
     if (flush != 0) [[unlikely]] {
       // At most one suit of seven cards holds five; score its rank set.
