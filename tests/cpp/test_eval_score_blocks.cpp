@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "eval/score_blocks.hpp"
+#include "eval_reference.hpp"
 #include "eval/tables.hpp"
 #include "kelbo/kelbo.hpp"
 
@@ -101,38 +102,17 @@ TEST(ExhaustiveScoreBlocks, EveryHandOfFiveToSevenCardsScoresAsTheEvaluator) {
   masks.reserve(out.size());
   std::uint64_t hands = 0;
   std::uint64_t mismatches = 0;
-  auto flush = [&] {
+  auto check_batch = [&] {
     if (wide(masks.data(), out.data(), masks.size()) != 0) ++mismatches;
     for (std::size_t i = 0; i < masks.size(); ++i) mismatches += out[i] != eval_score7(masks[i]);
     hands += masks.size();
     masks.clear();
   };
-  auto add = [&](CardMask m) {
-    masks.push_back(m);
-    if (masks.size() == out.size()) flush();
-  };
-  for (int a = 0; a < 52; ++a) {
-    const CardMask ma = CardMask{1} << a;
-    for (int b = a + 1; b < 52; ++b) {
-      const CardMask mb = ma | CardMask{1} << b;
-      for (int c = b + 1; c < 52; ++c) {
-        const CardMask mc = mb | CardMask{1} << c;
-        for (int d = c + 1; d < 52; ++d) {
-          const CardMask md = mc | CardMask{1} << d;
-          for (int e = d + 1; e < 52; ++e) {
-            const CardMask me = md | CardMask{1} << e;
-            add(me);
-            for (int f = e + 1; f < 52; ++f) {
-              const CardMask mf = me | CardMask{1} << f;
-              add(mf);
-              for (int g = f + 1; g < 52; ++g) add(mf | CardMask{1} << g);
-            }
-          }
-        }
-      }
-    }
-  }
-  flush();
+  eval_reference::for_each_hand_of_five_to_seven([&](CardMask hand, int /*cards*/) {
+    masks.push_back(hand);
+    if (masks.size() == out.size()) check_batch();
+  });
+  check_batch();
   EXPECT_EQ(hands, 2598960u + 20358520u + 133784560u);
   EXPECT_EQ(mismatches, 0u);
 }
