@@ -16,6 +16,9 @@ struct PyRangeEquityEntry {
   std::uint64_t combo_mask = 0;
   double equity = 0.0;
   double weight = 0.0;
+
+  static void* operator new(std::size_t size) { return default_storage<PyRangeEquityEntry>(size); }
+  static void operator delete(void* storage) noexcept { ::operator delete(storage); }
 };
 
 struct PyRangeEquityResult {
@@ -26,6 +29,9 @@ struct PyRangeEquityResult {
   std::uint64_t trials = 0;
   bool exact = false;
   double aggregate_std_error = 0.0;
+
+  static void* operator new(std::size_t size) { return default_storage<PyRangeEquityResult>(size); }
+  static void operator delete(void* storage) noexcept { ::operator delete(storage); }
 };
 
 // Reads the summary and both entry lists of `raw` (the handle a range-equity

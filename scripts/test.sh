@@ -10,6 +10,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
+started=$SECONDS
+phase() { echo "== [$(( (SECONDS - started) / 60 ))m$(( (SECONDS - started) % 60 ))s] $*"; }
 
 as_root() { if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi; }
 
@@ -48,15 +50,15 @@ if [ ! -x "$venv/bin/python" ] || ! "$venv/bin/python" -c 'import sys; sys.exit(
 fi
 "$venv/bin/python" -m pip install -q --upgrade pip
 "$venv/bin/python" -m pip install -q cmake ninja pybind11 "scikit-build-core>=0.10"
-echo "== Building and installing the Python package"
-"$venv/bin/python" -m pip install -q ".[test,docs,plot,tables]"
+phase "Building and installing the Python package"
+"$venv/bin/python" -m pip install -q ".[test,docs,plot,tables,progress]"
 
 cmake="$venv/bin/cmake"
 jobs=$(nproc 2>/dev/null || echo 2)
 run_cpp() {
   local dir=$1; shift
   local exclude=$1; shift
-  echo "== C++ tests ($dir)"
+  phase "C++ tests ($dir)"
   "$cmake" -S . -B "$dir" -G Ninja -DCMAKE_MAKE_PROGRAM="$venv/bin/ninja" \
     -DKELBO_BUILD_TESTS=ON -DKELBO_BUILD_PYTHON=OFF -DKELBO_WERROR=ON "$@" >/dev/null
   "$cmake" --build "$dir" -j "$jobs"
@@ -64,13 +66,13 @@ run_cpp() {
 }
 run_cpp build/tests ""
 
-echo "== Python tests"
+phase "Python tests"
 (cd "$root/tests/python" && "$venv/bin/python" -m pytest -q "$root/tests/python")
 
 # The documentation site: it builds without a warning or a dangling reference,
 # every example in its pages and docstrings runs as a doctest, and the C and C++
 # examples compile and print exactly what the pages show.
-echo "== Documentation"
+phase "Documentation"
 docs_out="$root/build/docs"
 mkdir -p "$docs_out"
 sphinx=("$venv/bin/python" -m sphinx -W -n -q --keep-going -d "$docs_out/doctrees")
@@ -86,14 +88,14 @@ diff -u docs/examples/equity.cpp.out <("$docs_out/equity_cpp")
 if [ "${KELBO_SANITIZE:-1}" != "0" ]; then
   # Leak checking is part of the address sanitizer on Linux; asked for explicitly all the same.
   ASAN_OPTIONS="detect_leaks=1${ASAN_OPTIONS:+:$ASAN_OPTIONS}" UBSAN_OPTIONS="print_stacktrace=1" \
-    run_cpp build/sanitize '^Exhaustive' -DKELBO_SANITIZE=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo
+    run_cpp build/sanitize 'Exhaustive' -DKELBO_SANITIZE=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo
 fi
 
 # A few seconds of every libFuzzer target (range texts, card text, the C ABI
 # entry points that take arrays and counts); the long campaigns are run by hand.
 if [ "${KELBO_FUZZ_SMOKE:-1}" != "0" ]; then
   if command -v clang++ >/dev/null 2>&1; then
-    echo "== Fuzz smoke run"
+    phase "Fuzz smoke run"
     "$cmake" -S . -B build/fuzz -G Ninja -DCMAKE_MAKE_PROGRAM="$venv/bin/ninja" -DCMAKE_CXX_COMPILER=clang++ \
       -DKELBO_FUZZ=ON -DKELBO_BUILD_PYTHON=OFF -DKELBO_WERROR=ON >/dev/null
     "$cmake" --build build/fuzz -j "$jobs" --target kelbo_fuzzers
@@ -114,6 +116,7 @@ if [ "${KELBO_FUZZ_SMOKE:-1}" != "0" ]; then
       fi
     done
   else
-    echo "== Fuzz smoke run skipped: clang++ not available"
+    phase "Fuzz smoke run skipped: clang++ not available"
   fi
 fi
+phase "All tests passed"

@@ -56,6 +56,7 @@ struct MultiwayEquity {
   std::vector<double> winrates;
   std::vector<double> equities;
   std::vector<double> std_errors;
+  std::vector<double> ties;  // fraction of counted boards each player split
   double chop_rate = 0.0;
 };
 
@@ -63,6 +64,6 @@ struct MultiwayEquity {
 // every board; split pots are credited by share.
 MultiwayEquity simulate_multiway(std::span<const CardMask> hole_masks, std::uint64_t iterations, CardMask board,
                                  bool plo, std::uint64_t master_seed, std::int32_t threads,
-                                 std::uint64_t& out_trials, bool& out_exact);
+                                 std::uint64_t& out_trials, bool& out_exact, CardMask dead = 0);
 
 }  // namespace kelbo::internal

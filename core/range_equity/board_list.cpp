@@ -8,9 +8,9 @@
 
 namespace kelbo::internal {
 
-BoardList build_board_list(CardMask board, std::int32_t iterations, FastRng& rng) {
+BoardList build_board_list(CardMask board, std::int32_t iterations, FastRng& rng, CardMask dead) {
   board &= kFullDeckMask;
-  RemainingDeck deck(board);
+  RemainingDeck deck(board, dead);
   const int d = deck.size;
   const int m = 5 - std::popcount(board);
   BoardList list;

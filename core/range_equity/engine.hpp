@@ -32,14 +32,15 @@ struct BoardList {
   std::vector<CardMask> boards;
   bool exact = false;
 };
-BoardList build_board_list(CardMask board, std::int32_t iterations, FastRng& rng);
+// Cards of `dead` are never drawn.
+BoardList build_board_list(CardMask board, std::int32_t iterations, FastRng& rng, CardMask dead = 0);
 
 // The board-list engine over non-empty filtered lists: fills the per-combo
 // entries, the aggregates, trials and exact of `result`. Throws the cache
 // message when the cache would exceed kRangeEquityCacheLimit.
 void enumerate_range_equity(std::span<const FilteredCombo> hero, std::span<const FilteredCombo> villain,
                             CardMask board, std::int32_t iterations, FastRng& rng, std::int32_t threads,
-                            GameType game, RangeEquityResult& result);
+                            GameType game, RangeEquityResult& result, CardMask dead = 0);
 
 // Mean outcome of the hero (1 win, 0.5 split, 0 loss) and its standard error
 // over `iterations` deals of a weighted hero combo, a weighted villain combo
@@ -51,12 +52,12 @@ struct SampledEquity {
 template <bool Plo>
 SampledEquity sample_range_equity(std::span<const FilteredCombo> hero, std::span<const FilteredCombo> villain,
                                   CardMask board, std::uint64_t iterations, std::uint64_t master_seed,
-                                  std::int32_t threads);
+                                  std::int32_t threads, CardMask dead = 0);
 extern template SampledEquity sample_range_equity<true>(std::span<const FilteredCombo>,
                                                         std::span<const FilteredCombo>, CardMask, std::uint64_t,
-                                                        std::uint64_t, std::int32_t);
+                                                        std::uint64_t, std::int32_t, CardMask);
 extern template SampledEquity sample_range_equity<false>(std::span<const FilteredCombo>,
                                                          std::span<const FilteredCombo>, CardMask, std::uint64_t,
-                                                         std::uint64_t, std::int32_t);
+                                                         std::uint64_t, std::int32_t, CardMask);
 
 }  // namespace kelbo::internal

@@ -55,8 +55,9 @@ std::vector<CachedCombo> link_rows(std::span<const FilteredCombo> list, const st
 
 void enumerate_range_equity(std::span<const FilteredCombo> hero, std::span<const FilteredCombo> villain,
                             CardMask board, std::int32_t iterations, FastRng& rng, std::int32_t threads,
-                            GameType game, RangeEquityResult& result) {
-  const BoardList list = build_board_list(board, iterations, rng);
+                            GameType game, RangeEquityResult& result, CardMask dead) {
+  dead &= kFullDeckMask;
+  const BoardList list = build_board_list(board, iterations, rng, dead);
   const std::vector<CardMask> distinct = distinct_masks(hero, villain);
 
   // Checked in 64 bits before anything of that size is allocated; the
@@ -73,7 +74,8 @@ void enumerate_range_equity(std::span<const FilteredCombo> hero, std::span<const
   if (list.exact) {
     const int known = card_count(board);
     const int cards_per_combo = hole_card_count(game);
-    shared_valid = static_cast<std::int32_t>(count_completions(52 - known - 2 * cards_per_combo, 5 - known));
+    const int out_of_play = known + card_count(dead) + 2 * cards_per_combo;  // combos never hold a dead card
+    shared_valid = static_cast<std::int32_t>(count_completions(52 - out_of_play, 5 - known));
   }
   const PairTotals totals = accumulate_pairs(cache, hero_rows, villain_rows, threads, shared_valid);
 

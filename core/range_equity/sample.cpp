@@ -67,11 +67,11 @@ std::pair<std::uint32_t, std::uint32_t> showdown(CardMask hero, CardMask villain
 template <bool Plo>
 SampledEquity sample_range_equity(std::span<const FilteredCombo> hero, std::span<const FilteredCombo> villain,
                                   CardMask board, std::uint64_t iterations, std::uint64_t master_seed,
-                                  std::int32_t threads) {
+                                  std::int32_t threads, CardMask dead) {
   const Side hero_side(hero);
   const Side villain_side(villain);
   board &= kFullDeckMask;
-  const RemainingDeck deck(board);
+  const RemainingDeck deck(board, dead & kFullDeckMask);
   const int d = deck.size;
   const int m = 5 - std::popcount(board);
 
@@ -136,8 +136,8 @@ SampledEquity sample_range_equity(std::span<const FilteredCombo> hero, std::span
 }
 
 template SampledEquity sample_range_equity<true>(std::span<const FilteredCombo>, std::span<const FilteredCombo>,
-                                                 CardMask, std::uint64_t, std::uint64_t, std::int32_t);
+                                                 CardMask, std::uint64_t, std::uint64_t, std::int32_t, CardMask);
 template SampledEquity sample_range_equity<false>(std::span<const FilteredCombo>, std::span<const FilteredCombo>,
-                                                  CardMask, std::uint64_t, std::uint64_t, std::int32_t);
+                                                  CardMask, std::uint64_t, std::uint64_t, std::int32_t, CardMask);
 
 }  // namespace kelbo::internal

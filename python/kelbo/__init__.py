@@ -24,6 +24,7 @@ from _kelbo.simulation import GameType, RangeEquityMode, SimulationMode
 
 from . import _preflop
 from ._cards import Card, CardsLike, mask_text, parse_cards, to_mask
+from ._progress import ProgressLike, watch
 from ._range import Combo, Range, RangeLike
 from ._results import EquityResult, PlayerEquity, RangeEquityEntry, RangeEquityResult, SimulationOptions
 from ._values import HandValue
@@ -102,8 +103,13 @@ def calculate_equity(
     *,
     game: GameType = GameType.Holdem,
     dead: CardsLike = None,
+    progress: ProgressLike = None,
 ) -> EquityResult:
     """Each player's chance to win, tie, and share of the pot; exact unless `options` ask for Monte Carlo.
+
+    `progress=True` shows a bar while the call runs (with ``kelbo[progress]``
+    installed); a callable is called with (done, total) instead. Ctrl-C stops
+    the call within a tenth of a second with KeyboardInterrupt.
 
     >>> r = calculate_equity(["AhAs", "KdKc"], board="2c 7d 9h")
     >>> r
@@ -113,13 +119,10 @@ def calculate_equity(
     """
     masks = [to_mask(h) for h in hands]
     board_mask = to_mask(board)
-    dead_mask = to_mask(dead)
-    if hasattr(simulation, "calculate_equity_v2"):
-        raw = simulation.calculate_equity_v2(masks, board_mask, _options(options), game=_game(game), dead_mask=dead_mask)
-    elif dead_mask:
-        raise NotImplementedError("dead cards need a newer _kelbo")
-    else:
-        raw = simulation.calculate_equity(masks, board_mask, _options(options), game=_game(game))
+    with watch(progress, "equity") as callback:
+        raw = simulation.calculate_equity_v2(
+            masks, board_mask, _options(options), game=_game(game), dead_mask=to_mask(dead), progress=callback
+        )
     return _equity_result(raw, masks, board_mask)
 
 
@@ -166,8 +169,11 @@ def calculate_range_equity(
     *,
     game: GameType = GameType.Holdem,
     dead: CardsLike = None,
+    progress: ProgressLike = None,
 ) -> RangeEquityResult:
     """Equity of one range against another; range texts are parsed for `game`.
+
+    `progress` and Ctrl-C work as in `calculate_equity`.
 
     >>> r = calculate_range_equity("AA", "KK, QQ", board="2c 7d 9h")
     >>> round(r.hero_equity, 3), len(r.hero)
@@ -181,11 +187,8 @@ def calculate_range_equity(
         table = _preflop.table_result(*args)
         if table is not None:
             return _range_result(table)
-    if hasattr(simulation, "calculate_range_equity_v2"):
-        return _range_result(simulation.calculate_range_equity_v2(*args, dead_mask=dead_mask))
-    if dead_mask:
-        raise NotImplementedError("dead cards need a newer _kelbo")
-    return _range_result(simulation.calculate_range_equity(*args))
+    with watch(progress, "range equity") as callback:
+        return _range_result(simulation.calculate_range_equity_v2(*args, dead_mask=dead_mask, progress=callback))
 
 
 def canonicalize_hero_and_board(hero: CardsLike, board: CardsLike) -> tuple[list[Card], list[Card]]:

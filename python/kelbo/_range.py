@@ -230,7 +230,11 @@ class Range(_RawRange):
     # -- collection behaviour ---------------------------------------------------------------------
 
     def weights(self) -> dict[int, float]:
-        """The weight of every combo, by mask."""
+        """The weight of every combo, by mask.
+
+        >>> Range("AsKs:0.5").weights() == {(1 << 51) | (1 << 50): 0.5}
+        True
+        """
         if self._weights is None:
             self._weights = {c.mask: c.weight for c in super().combos()}
         return self._weights

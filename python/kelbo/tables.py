@@ -441,17 +441,3 @@ def _run_on_cluster(client: Any, path: str, street: str, bins: int, todo: Iterab
             if future.status != "finished" and chunk not in failures:
                 failures[chunk] = f"{type(e).__name__}: {e}"
     return failures
-
-
-def _progress_bar(label: str) -> ProgressCallback:
-    """A one-line progress bar on standard error."""
-
-    def show(done: int, total: int) -> None:
-        width = 30
-        filled = width * done // max(total, 1)
-        sys.stderr.write(f"\r{label} [{'#' * filled}{'.' * (width - filled)}] {done}/{total} chunks")
-        if done >= total:
-            sys.stderr.write("\n")
-        sys.stderr.flush()
-
-    return show

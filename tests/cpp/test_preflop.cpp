@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "equity/engine.hpp"
-#include "preflop/matchup_counts.hpp"
 #include "kelbo/kelbo.hpp"
+#include "preflop/matchup_counts.hpp"
 #include "test_util.hpp"
 
 namespace {

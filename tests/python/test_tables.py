@@ -192,5 +192,5 @@ def test_cli_builds_a_table(tmp_path):
     assert result.returncode == 0, result.stderr
     data = json.loads(result.stdout)
     assert data["complete"] and data["bins"] == 3 and data["situations"] == FLOP_SLICE
-    assert "chunks" in result.stderr  # the progress bar
+    assert result.stderr == ""  # no bar when standard error is not a terminal
     assert main(["tables", "flop", str(out), "--quiet"]) == 2  # exists, no --overwrite

@@ -1,4 +1,5 @@
 #include <cstddef>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -29,26 +30,44 @@ void write_entries(const std::vector<RangeEquityEntry>& entries, uint64_t* out_m
 
 }  // namespace
 
+namespace {
+
+int range_equity_entry(const char* name, const kelbo_range* hero_range, const kelbo_range* villain_range,
+                       uint64_t board_mask, uint64_t dead_mask, const kelbo_sim_options_t* options, int32_t mode,
+                       kelbo_range_equity** out_result) {
+  if (out_result == nullptr) return fail_null(name, "out_result");
+  *out_result = nullptr;
+  if (hero_range == nullptr || villain_range == nullptr) {
+    return fail(KELBO_EINVAL, (std::string(name) + ": ranges must not be NULL").c_str());
+  }
+  if (options == nullptr) return fail_null(name, "options");
+  if (mode != KELBO_RANGE_EQUITY_PER_COMBO && mode != KELBO_RANGE_EQUITY_AGGREGATE_ONLY) {
+    return fail_unknown(name, "mode");
+  }
+  return guard([&] {
+    auto result =
+        kelbo::calculate_range_equity(hero_range->range, villain_range->range, board_mask, to_core_options(*options),
+                                      static_cast<kelbo::RangeEquityMode>(mode), dead_mask);
+    *out_result = new kelbo_range_equity{std::move(result)};
+  });
+}
+
+}  // namespace
+
 extern "C" {
 
 int kelbo_calculate_range_equity(const kelbo_range* hero_range, const kelbo_range* villain_range,
                                  uint64_t board_mask, const kelbo_sim_options_t* options, int32_t mode,
                                  kelbo_range_equity** out_result) {
-  constexpr const char* kName = "kelbo_calculate_range_equity";
-  if (out_result == nullptr) return fail_null(kName, "out_result");
-  *out_result = nullptr;
-  if (hero_range == nullptr || villain_range == nullptr) {
-    return fail(KELBO_EINVAL, "kelbo_calculate_range_equity: ranges must not be NULL");
-  }
-  if (options == nullptr) return fail_null(kName, "options");
-  if (mode != KELBO_RANGE_EQUITY_PER_COMBO && mode != KELBO_RANGE_EQUITY_AGGREGATE_ONLY) {
-    return fail_unknown(kName, "mode");
-  }
-  return guard([&] {
-    auto result = kelbo::calculate_range_equity(hero_range->range, villain_range->range, board_mask,
-                                                to_core_options(*options), static_cast<kelbo::RangeEquityMode>(mode));
-    *out_result = new kelbo_range_equity{std::move(result)};
-  });
+  return range_equity_entry("kelbo_calculate_range_equity", hero_range, villain_range, board_mask, 0, options, mode,
+                            out_result);
+}
+
+int kelbo_calculate_range_equity_v2(const kelbo_range* hero_range, const kelbo_range* villain_range,
+                                    uint64_t board_mask, uint64_t dead_mask, const kelbo_sim_options_t* options,
+                                    int32_t mode, kelbo_range_equity** out_result) {
+  return range_equity_entry("kelbo_calculate_range_equity_v2", hero_range, villain_range, board_mask, dead_mask,
+                            options, mode, out_result);
 }
 
 int kelbo_range_equity_summary(const kelbo_range_equity* result, kelbo_range_equity_summary_t* out_summary) {

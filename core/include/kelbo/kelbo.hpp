@@ -19,6 +19,8 @@
 #include <utility>
 #include <vector>
 
+#include "kelbo/control.hpp"
+
 namespace kelbo {
 
 // ===========================================================================
@@ -311,6 +313,7 @@ struct PlayerEquity {
   double winrate = 0.0;    // fraction of counted boards won alone
   double equity = 0.0;     // average pot share: 1 for a win, 1/k for a k-way split
   double std_error = 0.0;  // standard error of equity; 0 for exact results
+  double tie = 0.0;        // fraction of counted boards on which the best hand was shared with the player
 };
 
 struct EquityResult {
@@ -329,6 +332,13 @@ struct EquityResult {
 // std::invalid_argument for more than 10 Hold'em or 32 PLO players.
 EquityResult calculate_equity(const std::vector<CardMask>& hole_masks, CardMask board_mask,
                               const SimulationOptions& options, GameType game);
+
+// The same with cards out of play: `dead_mask` cards (folded or seen) are
+// taken out of the deck. A dead card in a hand or on the board throws
+// std::invalid_argument. With no dead card every figure equals the overload
+// above, bit for bit.
+EquityResult calculate_equity(const std::vector<CardMask>& hole_masks, CardMask board_mask,
+                              const SimulationOptions& options, GameType game, CardMask dead_mask);
 
 // ===========================================================================
 // Ranges
@@ -420,6 +430,12 @@ struct RangeEquityResult {
 // limit and ranges that block each other in the pair sampler.
 RangeEquityResult calculate_range_equity(const Range& hero, const Range& villain, CardMask board,
                                          const SimulationOptions& options, RangeEquityMode mode);
+
+// The same with cards out of play: `dead` cards leave the deck, and combos
+// holding one leave both ranges. A dead card on the board throws
+// std::invalid_argument. With no dead card the result equals the overload above.
+RangeEquityResult calculate_range_equity(const Range& hero, const Range& villain, CardMask board,
+                                         const SimulationOptions& options, RangeEquityMode mode, CardMask dead);
 
 // ===========================================================================
 // Preflop table
