@@ -17,7 +17,7 @@ as_root() { if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi; }
 
 # System packages: compilers, GoogleTest, Google Benchmark.
 need=()
-for pkg in g++ libgtest-dev libbenchmark-dev; do
+for pkg in g++ libgtest-dev libbenchmark-dev ccache; do
   dpkg -s "$pkg" >/dev/null 2>&1 || need+=("$pkg")
 done
 if [ ${#need[@]} -gt 0 ]; then
@@ -50,8 +50,14 @@ if [ ! -x "$venv/bin/python" ] || ! "$venv/bin/python" -c 'import sys; sys.exit(
 fi
 "$venv/bin/python" -m pip install -q --upgrade pip
 "$venv/bin/python" -m pip install -q cmake ninja pybind11 "scikit-build-core>=0.10"
+# The Python module and the C++ tests compile the core with the same flags
+# (warnings as errors in both): ccache compiles it once for the two.
+if command -v ccache >/dev/null 2>&1; then
+  export CCACHE_DIR="$root/build/ccache" CCACHE_BASEDIR="$root" CCACHE_NOHASHDIR=1
+  export CMAKE_CXX_COMPILER_LAUNCHER=ccache CMAKE_C_COMPILER_LAUNCHER=ccache
+fi
 phase "Building and installing the Python package"
-"$venv/bin/python" -m pip install -q ".[test,docs,plot,tables,progress]"
+"$venv/bin/python" -m pip install -q -Ccmake.define.KELBO_WERROR=ON ".[test,docs,plot,tables,progress]"
 
 cmake="$venv/bin/cmake"
 jobs=$(nproc 2>/dev/null || echo 2)
