@@ -64,6 +64,30 @@ run_cpp() {
 }
 run_cpp build/tests ""
 
+# The C and C++ examples, built out of tree against the package installed to a
+# temporary prefix (CMake config and pkg-config), run, and their output checked.
+echo "== Examples against the installed package"
+prefix=$(mktemp -d)
+"$cmake" --install build/tests --prefix "$prefix" >/dev/null
+libdir=$(dirname "$(find "$prefix" -name libkelbo.so | head -n 1)")
+"$cmake" -S examples -B build/examples -G Ninja -DCMAKE_MAKE_PROGRAM="$venv/bin/ninja" -DCMAKE_PREFIX_PATH="$prefix" \
+  -DCMAKE_C_FLAGS="-Wall -Wextra -Werror" -DCMAKE_CXX_FLAGS="-Wall -Wextra -Werror" --fresh >/dev/null
+"$cmake" --build build/examples -j "$jobs" >/dev/null
+for program in equity_c equity_c_static equity_cpp; do
+  expected=examples/expected/${program%_static}.txt
+  diff -u "$expected" <(build/examples/$program) || { echo "$program: output differs from $expected" >&2; exit 1; }
+done
+# The shared library's SONAME carries the C ABI version the library reports.
+abi=$(sed -n 's/.*C ABI version \([0-9]*\)$/\1/p' examples/expected/equity_c.txt)
+[ -e "$libdir/libkelbo.so.$abi" ] || { echo "no libkelbo.so.$abi in $libdir" >&2; ls "$libdir" >&2; exit 1; }
+if command -v pkg-config >/dev/null 2>&1; then
+  # shellcheck disable=SC2046
+  cc -Wall -Wextra -Werror examples/equity.c -o build/examples/equity_pkgconfig \
+    $(PKG_CONFIG_PATH="$libdir/pkgconfig" pkg-config --cflags --libs kelbo)
+  diff -u examples/expected/equity_c.txt <(LD_LIBRARY_PATH="$libdir" build/examples/equity_pkgconfig)
+fi
+rm -rf "$prefix"
+
 echo "== Python tests"
 (cd "$root/tests/python" && "$venv/bin/python" -m pytest -q "$root/tests/python")
 
