@@ -1,3 +1,4 @@
+#include "dispatch/dispatch.hpp"
 #include "equity/board_classes.hpp"
 #include "equity/board_draw.hpp"
 #include "equity/class_scorers.hpp"
@@ -34,7 +35,9 @@ std::pair<double, double> simulate_heads_up(CardMask hero, CardMask villain, std
     const std::array<CardMask, 2> holes = {hero, villain};
     HoldemClassScorer scorer(holes);
     HeadsUpTally tally;
-    if (boards != 0) enumerate_board_classes(BoardSource{board, mask_of(deck), missing}, scorer, tally);
+    if (boards != 0) {
+      dispatch::run([&] { enumerate_board_classes(BoardSource{board, mask_of(deck), missing}, scorer, tally); });
+    }
     total = {tally.wins, tally.ties, tally.trials};
   } else {
     const CardSums sums;
@@ -46,25 +49,27 @@ std::pair<double, double> simulate_heads_up(CardMask hero, CardMask villain, std
     run_mc_chunks<Counters>(
         iterations, threads, master_seed,
         [&](std::uint64_t count, FastRng& rng) {
-          return with_missing(missing, [&]<int kMissing>() {
-            WorkingDeck work(deck);
-            FastRng local = rng;  // in registers for the whole chunk
-            DrawnBoards drawn;
-            Counters c;
-            for (std::uint64_t done = 0; done < count; done += kDrawBatch) {
-              const auto batch = static_cast<std::size_t>(std::min<std::uint64_t>(kDrawBatch, count - done));
-              drawn.draw<kMissing>(work, local, sums, batch);
-              for (std::size_t t = 0; t < batch; ++t) {
-                const std::uint64_t sum = drawn.sums[t];
-                const std::uint32_t a = hand_sum_score(hero_sum + sum, [&] { return hero_mask | drawn.masks[t]; });
-                const std::uint32_t b =
-                    hand_sum_score(villain_sum + sum, [&] { return villain_mask | drawn.masks[t]; });
-                c.wins += a > b;
-                c.ties += a == b;
+          return dispatch::run([&] {
+            return with_missing(missing, [&]<int kMissing>() {
+              WorkingDeck work(deck);
+              FastRng local = rng;  // in registers for the whole chunk
+              DrawnBoards drawn;
+              Counters c;
+              for (std::uint64_t done = 0; done < count; done += kDrawBatch) {
+                const auto batch = static_cast<std::size_t>(std::min<std::uint64_t>(kDrawBatch, count - done));
+                drawn.draw<kMissing>(work, local, sums, batch);
+                for (std::size_t t = 0; t < batch; ++t) {
+                  const std::uint64_t sum = drawn.sums[t];
+                  const std::uint32_t a = hand_sum_score(hero_sum + sum, [&] { return hero_mask | drawn.masks[t]; });
+                  const std::uint32_t b =
+                      hand_sum_score(villain_sum + sum, [&] { return villain_mask | drawn.masks[t]; });
+                  c.wins += a > b;
+                  c.ties += a == b;
+                }
               }
-            }
-            c.trials = count;
-            return c;
+              c.trials = count;
+              return c;
+            });
           });
         },
         [&](const Counters& c) {

@@ -1,6 +1,7 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "dispatch/dispatch.hpp"
 #include "equity/board_classes.hpp"
 #include "equity/board_draw.hpp"
 #include "equity/class_scorers.hpp"
@@ -102,7 +103,7 @@ template <class Scorer>
 MultiwayEquity exact_multiway(const BoardSource& source, Scorer& scorer, std::size_t n,
                               std::uint64_t& out_trials) {
   MultiwayTally tally(n);
-  enumerate_board_classes(source, scorer, tally);
+  dispatch::run([&] { enumerate_board_classes(source, scorer, tally); });
   MultiwayEquity result = empty_result(n);
   out_trials = tally.trials();
   if (tally.trials() == 0) return result;
@@ -191,21 +192,23 @@ MultiwayEquity sample_multiway(const Trial& trial, std::size_t n, std::span<cons
   run_mc_chunks<Counters>(
       iterations, threads, master_seed,
       [&](std::uint64_t count, FastRng& rng) {
-        return with_missing(missing, [&]<int kMissing>() {
-          WorkingDeck work(deck);
-          FastRng local = rng;  // in registers for the whole chunk
-          DrawnBoards drawn;
-          ChunkCounters c;
-          std::array<std::uint32_t, kMaxPlayers> scores{};
-          for (std::uint64_t done = 0; done < count; done += kDrawBatch) {
-            const auto batch = static_cast<std::size_t>(std::min<std::uint64_t>(kDrawBatch, count - done));
-            drawn.draw<kMissing>(work, local, sums, batch);
-            for (std::size_t t = 0; t < batch; ++t) {
-              trial.score(drawn.sums[t], drawn.masks[t], scores.data());
-              c.template count<Trial::kFixedPlayers>(scores.data(), n);
+        return dispatch::run([&] {
+          return with_missing(missing, [&]<int kMissing>() {
+            WorkingDeck work(deck);
+            FastRng local = rng;  // in registers for the whole chunk
+            DrawnBoards drawn;
+            ChunkCounters c;
+            std::array<std::uint32_t, kMaxPlayers> scores{};
+            for (std::uint64_t done = 0; done < count; done += kDrawBatch) {
+              const auto batch = static_cast<std::size_t>(std::min<std::uint64_t>(kDrawBatch, count - done));
+              drawn.draw<kMissing>(work, local, sums, batch);
+              for (std::size_t t = 0; t < batch; ++t) {
+                trial.score(drawn.sums[t], drawn.masks[t], scores.data());
+                c.template count<Trial::kFixedPlayers>(scores.data(), n);
+              }
             }
-          }
-          return c.stored(n);
+            return c.stored(n);
+          });
         });
       },
       [&](const Counters& c) {

@@ -6,6 +6,8 @@
 #include <thread>
 #include <vector>
 
+#include "dispatch/dispatch.hpp"
+#include "eval/plo_kernel.hpp"
 #include "kelbo/kelbo.hpp"
 
 namespace kelbo {
@@ -53,13 +55,16 @@ void evaluate_masks(std::span<const CardMask> masks, std::span<std::uint32_t> ou
   // here and the first bad index is looked up afterwards.
   std::atomic<bool> any_bad{false};
   for_slices(masks.size(), threads, [&](std::size_t begin, std::size_t end) {
-    unsigned bad = 0;
-    for (std::size_t i = begin; i < end; ++i) {
-      const CardMask m = masks[i] & kFullDeckMask;
-      // popcount - 5 wraps around for fewer than 5 cards, so one compare covers 5..7.
-      bad |= static_cast<unsigned>(std::popcount(m) - 5) > 2u;
-      out[i] = internal::eval_score7(m);
-    }
+    const unsigned bad = internal::dispatch::run([&] {
+      unsigned found = 0;
+      for (std::size_t i = begin; i < end; ++i) {
+        const CardMask m = masks[i] & kFullDeckMask;
+        // popcount - 5 wraps around for fewer than 5 cards, so one compare covers 5..7.
+        found |= static_cast<unsigned>(std::popcount(m) - 5) > 2u;
+        out[i] = internal::eval_score7(m);
+      }
+      return found;
+    });
     if (bad != 0) any_bad.store(true, std::memory_order_relaxed);
   });
   if (!any_bad.load()) return;
@@ -83,9 +88,12 @@ void plo_scores(std::span<const CardMask> holes, std::span<const CardMask> board
     if ((holes[i] & boards[i] & kFullDeckMask) != 0) fail_at("plo_scores: board and hole overlap", i);
   }
   for_slices(holes.size(), threads, [&](std::size_t begin, std::size_t end) {
-    for (std::size_t i = begin; i < end; ++i) {
-      out[i] = internal::plo_score(holes[i] & kFullDeckMask, boards[i] & kFullDeckMask);
-    }
+    internal::dispatch::run([&] {
+      // internal::plo_score, inline here so that it is compiled with the kernel.
+      for (std::size_t i = begin; i < end; ++i) {
+        out[i] = internal::PloBoard(boards[i] & kFullDeckMask).score(holes[i] & kFullDeckMask);
+      }
+    });
   });
 }
 

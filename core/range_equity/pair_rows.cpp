@@ -1,5 +1,6 @@
 #include <algorithm>
 
+#include "dispatch/dispatch.hpp"
 #include "range_equity/board_engine.hpp"
 
 namespace kelbo::internal {
@@ -72,45 +73,47 @@ PairTotals accumulate_pairs(const EvalCache& cache, std::span<const CachedCombo>
   const auto boards = static_cast<std::int32_t>(cache.boards);
 
   auto run_row = [&](std::uint64_t r) {
-    const std::size_t begin = static_cast<std::size_t>(r) * row_length;
-    const std::size_t end = std::min(begin + row_length, h);
-    EquitySum* villain_sums = row_villain.data() + static_cast<std::size_t>(r) * v;
-    // Sums live in locals while the row runs, so threads on neighbouring rows
-    // do not fight over the cache lines of adjacent slots.
-    EquitySum aggregate;
-    for (std::size_t i = begin; i < end; ++i) {
-      const CachedCombo& hc = hero[i];
-      const std::uint32_t* hero_row = cache.row(hc.row);
-      EquitySum hero_sum;
-      for (std::size_t k = 0; k < v; ++k) {
-        const CachedCombo& vc = villain[k];
-        if ((hc.mask & vc.mask) != 0) continue;
-        const std::uint32_t* villain_row = cache.row(vc.row);
-        const std::int32_t dead_u = dead[hc.row];
-        const std::int32_t dead_v = dead[vc.row];
-        std::int32_t valid = shared_valid;
-        std::int32_t lead = 0;
-        if (shared_valid > 0) {
-          lead = compare_rows<false>(hero_row, villain_row, cache.boards).lead_all + dead_u - dead_v;
-        } else {
-          const RowCount count = compare_rows<true>(hero_row, villain_row, cache.boards);
-          valid = boards - dead_u - dead_v + count.both_dead;
-          lead = count.lead_all + dead_u - dead_v;
+    dispatch::run([&] {
+      const std::size_t begin = static_cast<std::size_t>(r) * row_length;
+      const std::size_t end = std::min(begin + row_length, h);
+      EquitySum* villain_sums = row_villain.data() + static_cast<std::size_t>(r) * v;
+      // Sums live in locals while the row runs, so threads on neighbouring rows
+      // do not fight over the cache lines of adjacent slots.
+      EquitySum aggregate;
+      for (std::size_t i = begin; i < end; ++i) {
+        const CachedCombo& hc = hero[i];
+        const std::uint32_t* hero_row = cache.row(hc.row);
+        EquitySum hero_sum;
+        for (std::size_t k = 0; k < v; ++k) {
+          const CachedCombo& vc = villain[k];
+          if ((hc.mask & vc.mask) != 0) continue;
+          const std::uint32_t* villain_row = cache.row(vc.row);
+          const std::int32_t dead_u = dead[hc.row];
+          const std::int32_t dead_v = dead[vc.row];
+          std::int32_t valid = shared_valid;
+          std::int32_t lead = 0;
+          if (shared_valid > 0) {
+            lead = compare_rows<false>(hero_row, villain_row, cache.boards).lead_all + dead_u - dead_v;
+          } else {
+            const RowCount count = compare_rows<true>(hero_row, villain_row, cache.boards);
+            valid = boards - dead_u - dead_v + count.both_dead;
+            lead = count.lead_all + dead_u - dead_v;
+          }
+          if (valid == 0) continue;
+          // 2 wins + ties = valid + wins - losses; halving it gives 0.5 ties + wins exactly.
+          const double w = 0.5 * static_cast<double>(valid + lead) / static_cast<double>(valid);
+          hero_sum.total += vc.weight * w;
+          hero_sum.weight += vc.weight;
+          villain_sums[k].total += (1.0 - w) * hc.weight;
+          villain_sums[k].weight += hc.weight;
+          const double pair_weight = vc.weight * hc.weight;
+          aggregate.total += w * pair_weight;
+          aggregate.weight += pair_weight;
         }
-        if (valid == 0) continue;
-        // 2 wins + ties = valid + wins - losses; halving it gives 0.5 ties + wins exactly.
-        const double w = 0.5 * static_cast<double>(valid + lead) / static_cast<double>(valid);
-        hero_sum.total += vc.weight * w;
-        hero_sum.weight += vc.weight;
-        villain_sums[k].total += (1.0 - w) * hc.weight;
-        villain_sums[k].weight += hc.weight;
-        const double pair_weight = vc.weight * hc.weight;
-        aggregate.total += w * pair_weight;
-        aggregate.weight += pair_weight;
+        totals.hero[i] = hero_sum;
       }
-      totals.hero[i] = hero_sum;
-    }
-    row_aggregate[static_cast<std::size_t>(r)] = aggregate;
+      row_aggregate[static_cast<std::size_t>(r)] = aggregate;
+    });
   };
 
   const std::int32_t requested = stage_workers(threads, std::uint64_t{h} * v * cache.boards, kParallelPairWork);
