@@ -35,9 +35,7 @@ std::pair<double, double> simulate_heads_up(CardMask hero, CardMask villain, std
     const std::array<CardMask, 2> holes = {hero, villain};
     HoldemClassScorer scorer(holes);
     HeadsUpTally tally;
-    if (boards != 0) {
-      dispatch::run([&] { enumerate_board_classes(BoardSource{board, mask_of(deck), missing}, scorer, tally); });
-    }
+    if (boards != 0) enumerate_board_classes(BoardSource{board, mask_of(deck), missing}, scorer, tally);
     total = {tally.wins, tally.ties, tally.trials};
   } else {
     const CardSums sums;

@@ -103,7 +103,7 @@ template <class Scorer>
 MultiwayEquity exact_multiway(const BoardSource& source, Scorer& scorer, std::size_t n,
                               std::uint64_t& out_trials) {
   MultiwayTally tally(n);
-  dispatch::run([&] { enumerate_board_classes(source, scorer, tally); });
+  enumerate_board_classes(source, scorer, tally);
   MultiwayEquity result = empty_result(n);
   out_trials = tally.trials();
   if (tally.trials() == 0) return result;
