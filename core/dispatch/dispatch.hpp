@@ -3,7 +3,7 @@
 // The library is built for baseline x86-64 (or whatever the compiler targets
 // by default), so it loads on any processor of the architecture. The inner
 // loops that dominate run time (seven-card evaluation in the bulk functions,
-// the equity Monte-Carlo chunks, the range-equity cache fill, pair rows and
+// the heads-up Monte-Carlo chunks, the range-equity cache fill, pair rows and
 // sampler) are compiled once more for each instruction set below,
 // and every call runs the copy for the set chosen when the library loaded.
 //
@@ -12,18 +12,20 @@
 //     out = dispatch::run([&] { return score_all(masks, scores); });
 //
 // run() instantiates one function per instruction set, each carrying that
-// set as a target attribute. The compiler inlines the lambda (it is called
-// once) and the small inline functions it reaches (eval_score7, the scorers,
-// std::popcount, ...) into each, compiled for that set: popcnt, tzcnt and BMI
-// for x86-64-v3, 256-bit vectors for its loops, 512-bit ones for AVX-512.
-// What is not inlined (functions of other translation units, recursive ones,
-// large templates the inliner declines) stays a call to its baseline copy:
-// correct, only not faster. Check a new kernel's object code for such calls
-// (objdump -dr, the functions named run_x86_64_v3). `flatten` would force
-// everything inline but multiplies compile time several-fold on the equity
-// sources, so it is not used. The lambda must not be invoked through a
-// pointer either: code that a worker thread runs is dispatched inside the
-// worker's callback, not around the thread launch.
+// set as a target attribute and `flatten`, so the lambda and every inline
+// function it reaches (eval_score7, the scorers, std::popcount, ...) are
+// inlined and compiled for that set: popcnt, tzcnt and BMI for x86-64-v3,
+// 256-bit vectors for its loops, 512-bit ones for AVX-512. Functions defined
+// in other translation units stay calls to their baseline copy, so a kernel
+// keeps its hot path inline; a recursive function is never inlined (the
+// exact equity enumeration walks rank multisets recursively and stays on the
+// baseline path). Without `flatten` the compiler would decline to inline a
+// large lambda that three copies call, and the kernel would silently run
+// baseline code. Flatten has a price in compile time, several minutes for a
+// kernel instantiated for many types (the multiway Monte-Carlo chunk, eleven
+// player-count variants, is therefore not dispatched). The lambda must not
+// be invoked through a pointer either: code that a worker thread runs is
+// dispatched inside the worker's callback, not around the thread launch.
 //
 // Hand-written SIMD (intrinsics) goes in a function marked
 // KELBO_TARGET_X86_64_V3 or KELBO_TARGET_AVX512, inside `#if KELBO_DISPATCH_X86`,
@@ -48,6 +50,12 @@
   __attribute__((target(KELBO_ISA_FEATURES_X86_64_V3 ",avx512f,avx512bw,avx512cd,avx512dq,avx512vl")))
 #else
 #define KELBO_DISPATCH_X86 0
+#endif
+
+#if defined(__GNUC__) || defined(__clang__)
+#define KELBO_FLATTEN __attribute__((flatten))
+#else
+#define KELBO_FLATTEN
 #endif
 
 namespace kelbo::internal::dispatch {
@@ -81,18 +89,18 @@ Isa active_isa() noexcept;
 bool force_isa(Isa isa) noexcept;
 
 template <class Kernel>
-decltype(auto) run_baseline(Kernel& kernel) {
+KELBO_FLATTEN decltype(auto) run_baseline(Kernel& kernel) {
   return kernel();
 }
 
 #if KELBO_DISPATCH_X86
 template <class Kernel>
-KELBO_TARGET_X86_64_V3 decltype(auto) run_x86_64_v3(Kernel& kernel) {
+KELBO_FLATTEN KELBO_TARGET_X86_64_V3 decltype(auto) run_x86_64_v3(Kernel& kernel) {
   return kernel();
 }
 
 template <class Kernel>
-KELBO_TARGET_AVX512 decltype(auto) run_avx512(Kernel& kernel) {
+KELBO_FLATTEN KELBO_TARGET_AVX512 decltype(auto) run_avx512(Kernel& kernel) {
   return kernel();
 }
 #endif

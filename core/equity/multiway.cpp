@@ -1,7 +1,6 @@
 #include <cmath>
 #include <stdexcept>
 
-#include "dispatch/dispatch.hpp"
 #include "equity/board_classes.hpp"
 #include "equity/board_draw.hpp"
 #include "equity/class_scorers.hpp"
@@ -192,23 +191,21 @@ MultiwayEquity sample_multiway(const Trial& trial, std::size_t n, std::span<cons
   run_mc_chunks<Counters>(
       iterations, threads, master_seed,
       [&](std::uint64_t count, FastRng& rng) {
-        return dispatch::run([&] {
-          return with_missing(missing, [&]<int kMissing>() {
-            WorkingDeck work(deck);
-            FastRng local = rng;  // in registers for the whole chunk
-            DrawnBoards drawn;
-            ChunkCounters c;
-            std::array<std::uint32_t, kMaxPlayers> scores{};
-            for (std::uint64_t done = 0; done < count; done += kDrawBatch) {
-              const auto batch = static_cast<std::size_t>(std::min<std::uint64_t>(kDrawBatch, count - done));
-              drawn.draw<kMissing>(work, local, sums, batch);
-              for (std::size_t t = 0; t < batch; ++t) {
-                trial.score(drawn.sums[t], drawn.masks[t], scores.data());
-                c.template count<Trial::kFixedPlayers>(scores.data(), n);
-              }
+        return with_missing(missing, [&]<int kMissing>() {
+          WorkingDeck work(deck);
+          FastRng local = rng;  // in registers for the whole chunk
+          DrawnBoards drawn;
+          ChunkCounters c;
+          std::array<std::uint32_t, kMaxPlayers> scores{};
+          for (std::uint64_t done = 0; done < count; done += kDrawBatch) {
+            const auto batch = static_cast<std::size_t>(std::min<std::uint64_t>(kDrawBatch, count - done));
+            drawn.draw<kMissing>(work, local, sums, batch);
+            for (std::size_t t = 0; t < batch; ++t) {
+              trial.score(drawn.sums[t], drawn.masks[t], scores.data());
+              c.template count<Trial::kFixedPlayers>(scores.data(), n);
             }
-            return c.stored(n);
-          });
+          }
+          return c.stored(n);
         });
       },
       [&](const Counters& c) {
