@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "kelbo/kelbo.hpp"
+#include "parallel/runner.hpp"
 
 namespace {
 

@@ -46,6 +46,9 @@ struct PyCard {
 // The Python GameType; passed to the C ABI as 1 for Plo and 0 otherwise.
 enum class PyGameType : std::uint8_t { Holdem = 0, Plo = 1 };
 inline int game_code(PyGameType game) { return game == PyGameType::Plo ? KELBO_GAME_PLO : KELBO_GAME_HOLDEM; }
+inline PyGameType game_from_code(int code) { return code == KELBO_GAME_PLO ? PyGameType::Plo : PyGameType::Holdem; }
+// The game's name in messages, as the core writes it.
+inline const char* game_name(PyGameType game) { return game == PyGameType::Plo ? "PLO" : "Hold'em"; }
 
 // A sequence of Card to a mask through the C ABI; an invalid card raises there.
 std::uint64_t py_cards_to_mask(const std::vector<PyCard>& cards);

@@ -8,8 +8,6 @@
 namespace kelbo_py {
 namespace {
 
-PyGameType game_from_code(int code) { return code == KELBO_GAME_PLO ? PyGameType::Plo : PyGameType::Holdem; }
-
 // Takes over a handle stored by a successful create call.
 PyRange adopt(kelbo_range* handle, std::optional<PyGameType> recorded) {
   if (handle == nullptr) raise_runtime_error("kelbo.range: waist returned a NULL range handle");
@@ -78,8 +76,6 @@ PyRange range_from_combos(const std::vector<PyCombo>& combos, PyGameType game) {
 }
 
 using SetOperation = int (*)(const kelbo_range*, const kelbo_range*, kelbo_range**);
-
-const char* game_name(PyGameType game) { return game == PyGameType::Plo ? "PLO" : "Hold'em"; }
 
 PyRange apply_set_op(const PyRange& self, const PyRange& other, SetOperation operation, const char* name) {
   if (self.game != other.game) {

@@ -77,8 +77,6 @@ int compute(const PyRange& hero, const PyRange& villain, std::uint64_t board_mas
   return status;
 }
 
-const char* game_name(PyGameType game) { return game == PyGameType::Plo ? "PLO" : "Hold'em"; }
-
 PyRangeEquityResult calculate_range_equity(const PyRange& hero, const PyRange& villain, std::uint64_t board_mask,
                                            const PySimulationOptions& options, PyRangeEquityMode mode) {
   if (hero.game != villain.game) {

@@ -49,7 +49,7 @@ fi
 "$venv/bin/python" -m pip install -q --upgrade pip
 "$venv/bin/python" -m pip install -q cmake ninja pybind11 "scikit-build-core>=0.10"
 echo "== Building and installing the Python package"
-"$venv/bin/python" -m pip install -q ".[test]"
+"$venv/bin/python" -m pip install -q ".[test,docs,plot]"
 
 cmake="$venv/bin/cmake"
 jobs=$(nproc 2>/dev/null || echo 2)
@@ -90,6 +90,22 @@ rm -rf "$prefix"
 
 echo "== Python tests"
 (cd "$root/tests/python" && "$venv/bin/python" -m pytest -q "$root/tests/python")
+
+# The documentation site: it builds without a warning or a dangling reference,
+# every example in its pages and docstrings runs as a doctest, and the C and C++
+# examples compile and print exactly what the pages show.
+echo "== Documentation"
+docs_out="$root/build/docs"
+mkdir -p "$docs_out"
+sphinx=("$venv/bin/python" -m sphinx -W -n -q --keep-going -d "$docs_out/doctrees")
+"${sphinx[@]}" -E -b html docs "$docs_out/html"  # -E: every page read afresh, no warning hides in a cache
+"${sphinx[@]}" -b doctest docs "$docs_out/doctest"
+cc -std=c11 -Wall -Wextra -Werror -Iwaist/include docs/examples/equity.c build/tests/waist/libkelbo_waist.a \
+  build/tests/core/libkelbo_core.a -lstdc++ -lpthread -lm -o "$docs_out/equity_c"
+c++ -std=c++20 -Wall -Wextra -Werror -Icore/include docs/examples/equity.cpp build/tests/core/libkelbo_core.a \
+  -lpthread -o "$docs_out/equity_cpp"
+diff -u docs/examples/equity.c.out <("$docs_out/equity_c")
+diff -u docs/examples/equity.cpp.out <("$docs_out/equity_cpp")
 
 if [ "${KELBO_SANITIZE:-1}" != "0" ]; then
   # Leak checking is part of the address sanitizer on Linux; asked for explicitly all the same.

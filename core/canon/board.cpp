@@ -4,7 +4,7 @@ namespace kelbo {
 
 CardMask canonicalize_board_core(CardMask board, std::int32_t* suit_map) noexcept {
   std::array<std::uint64_t, 4> keys{};
-  for (int s = 0; s < 4; ++s) keys[static_cast<std::size_t>(s)] = internal::rank_set(board, s);
+  for (int s = 0; s < 4; ++s) keys[static_cast<std::size_t>(s)] = internal::suit_ranks(board, s);
   const std::array<int, 4> order = internal::suit_order(keys);
   if (suit_map != nullptr) {
     for (int k = 0; k < 4; ++k) suit_map[order[static_cast<std::size_t>(k)]] = k;

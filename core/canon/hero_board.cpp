@@ -12,8 +12,8 @@ namespace {
 // board rank (16 + index, 16..28), all above suits without board cards, which
 // rank by their highest hero rank (1 + index, 1..13); a suit with neither is 0.
 std::uint64_t top_rank_key(CardMask hero, CardMask board, int s) noexcept {
-  const std::uint64_t b = internal::rank_set(board, s);
-  const std::uint64_t h = internal::rank_set(hero, s);
+  const std::uint64_t b = internal::suit_ranks(board, s);
+  const std::uint64_t h = internal::suit_ranks(hero, s);
   if (b != 0) return 16 + static_cast<std::uint64_t>(std::bit_width(b) - 1);
   return static_cast<std::uint64_t>(std::bit_width(h));
 }

@@ -5,18 +5,20 @@
 #include <algorithm>
 #include <bit>
 #include <cstddef>
-#include <exception>
 #include <stdexcept>
-#include <thread>
 #include <utility>
 #include <vector>
 
 #include "canon/hero_symmetry.hpp"
 #include "canon/suit_sort.hpp"
 #include "canon/zeroed_slots.hpp"
+#include "parallel/runner.hpp"
 
 namespace kelbo {
 namespace {
+
+// Each worker fills a set of its own, so the worker count bounds peak memory.
+constexpr std::uint64_t kMaxSituationWorkers = 4;
 
 // Two card ids, lower first.
 struct HeroPair {
@@ -157,13 +159,11 @@ std::vector<std::pair<CardMask, CardMask>> generate_canonical_situations(std::in
   const std::uint64_t hint = capacity_hint(board_size);
   const std::vector<HeroPair> heroes = all_hero_pairs();
 
-  const unsigned hardware = std::thread::hardware_concurrency();
-  const std::size_t workers = std::min<std::size_t>(std::max(hardware, 1U), 4);
+  const auto workers =
+      static_cast<std::size_t>(internal::choose_workers(0, heroes.size(), 0, kMaxSituationWorkers));
   std::vector<FlatU64Set> sets;
   sets.reserve(workers);
   for (std::size_t w = 0; w < workers; ++w) sets.emplace_back(hint);
-  std::vector<std::exception_ptr> failures(workers);
-
   // Heroes and boards whose keys the worker's set already holds are skipped
   // (see hero_symmetry.hpp); the sets end up exactly as if all were run.
   auto work = [&sets, &heroes, board_size](std::int32_t w, std::size_t begin, std::size_t end) {
@@ -191,30 +191,15 @@ std::vector<std::pair<CardMask, CardMask>> generate_canonical_situations(std::in
     }
   };
 
-  if (hardware >= 2) {
-    // jthread joins on destruction, so a failed thread start still waits for
-    // the threads already running before the error leaves this function.
-    std::vector<std::jthread> threads;
-    threads.reserve(workers);
-    std::size_t begin = 0;
-    for (std::size_t j = 0; j < workers; ++j) {
-      const std::size_t end = begin + heroes.size() / workers + (j < heroes.size() % workers ? 1 : 0);
-      threads.emplace_back([&work, &failures, j, begin, end] {
-        try {
-          work(static_cast<std::int32_t>(j), begin, end);
-        } catch (...) {
-          failures[j] = std::current_exception();
-        }
-      });
-      begin = end;
-    }
-    for (std::jthread& t : threads) t.join();
-    for (const std::exception_ptr& failure : failures) {
-      if (failure) std::rethrow_exception(failure);
-    }
-  } else {
-    work(0, 0, heroes.size());
-  }
+  // Worker j takes heroes [j * n / W, (j + 1) * n / W), rounded so that the
+  // first n mod W workers take one more, and fills set j.
+  internal::run_chunks_parallel(workers, static_cast<std::int32_t>(workers), [&](std::uint64_t chunk) {
+    const auto j = static_cast<std::size_t>(chunk);
+    const std::size_t extra = heroes.size() % workers;
+    const std::size_t begin = j * (heroes.size() / workers) + std::min(j, extra);
+    const std::size_t end = begin + heroes.size() / workers + (j < extra ? 1 : 0);
+    work(static_cast<std::int32_t>(j), begin, end);
+  });
 
   FlatU64Set merged(hint);
   {

@@ -5,16 +5,10 @@
 #include <array>
 #include <cstdint>
 
+#include "cards/rank_bits.hpp"
 #include "kelbo/kelbo.hpp"
 
 namespace kelbo::internal {
-
-inline constexpr std::uint64_t kRankSetMask = 0x1FFF;  // the 13 rank bits of one suit
-
-// The 13-bit rank set of suit s in a mask.
-constexpr std::uint64_t rank_set(CardMask mask, int s) noexcept {
-  return (mask >> (13 * s)) & kRankSetMask;
-}
 
 // Sorts four values descending with a five-comparator network; branch-free.
 // Plain scalars rather than an array, so that they stay in registers.
@@ -51,7 +45,7 @@ constexpr std::array<int, 4> suit_order(const std::array<std::uint64_t, 4>& keys
 // Moves the rank set of suit order[k] to suit k.
 constexpr CardMask relabel(CardMask mask, const std::array<int, 4>& order) noexcept {
   CardMask out = 0;
-  for (int k = 0; k < 4; ++k) out |= rank_set(mask, order[static_cast<std::size_t>(k)]) << (13 * k);
+  for (int k = 0; k < 4; ++k) out |= std::uint64_t{suit_ranks(mask, order[static_cast<std::size_t>(k)])} << (13 * k);
   return out;
 }
 
@@ -65,7 +59,7 @@ struct HeroBoard {
 };
 
 constexpr HeroBoard strict_hero_and_board(CardMask hero, CardMask board) noexcept {
-  auto key = [hero, board](int s) { return widen(rank_set(board, s) << 13 | rank_set(hero, s), s); };
+  auto key = [hero, board](int s) { return widen(std::uint64_t{suit_ranks(board, s)} << 13 | suit_ranks(hero, s), s); };
   std::uint64_t v0 = key(0), v1 = key(1), v2 = key(2), v3 = key(3);
   sort4_descending(v0, v1, v2, v3);
   // Bits 2..14 of a sorted value hold the hero's rank set, bits 15..27 the board's.

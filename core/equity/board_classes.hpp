@@ -24,16 +24,11 @@
 #include <bit>
 #include <cstdint>
 
-#include "hand_sums.hpp"
+#include "cards/rank_bits.hpp"
+#include "equity/hand_sums.hpp"
 #include "kelbo/kelbo.hpp"
 
 namespace kelbo::internal {
-
-inline constexpr std::uint32_t kRankSet = 0x1FFF;
-
-inline std::uint32_t suit_ranks_of(CardMask mask, int suit) noexcept {
-  return static_cast<std::uint32_t>(mask >> (13 * suit)) & kRankSet;
-}
 
 // Rank key of every card of a mask.
 inline std::uint32_t rank_key_of(CardMask mask) noexcept {
@@ -108,7 +103,7 @@ void for_each_rank_multiset(const std::array<std::uint8_t, 13>& available, int c
 inline std::array<std::uint8_t, 13> rank_counts(CardMask mask) noexcept {
   std::array<std::uint8_t, 13> counts{};
   for (int suit = 0; suit < 4; ++suit) {
-    const std::uint32_t ranks = suit_ranks_of(mask, suit);
+    const std::uint32_t ranks = suit_ranks(mask, suit);
     for (int r = 0; r < 13; ++r) counts[static_cast<std::size_t>(r)] += static_cast<std::uint8_t>(ranks >> r & 1);
   }
   return counts;
@@ -145,8 +140,8 @@ void enumerate_board_classes(const BoardSource& source, Scorer& scorer, Tally& t
                          });
 
   for (int suit = 0; suit < 4; ++suit) {
-    const std::uint32_t known_ranks = suit_ranks_of(source.board, suit);
-    const std::uint32_t deck_ranks = suit_ranks_of(source.deck, suit);
+    const std::uint32_t known_ranks = suit_ranks(source.board, suit);
+    const std::uint32_t deck_ranks = suit_ranks(source.deck, suit);
     const int known_in_suit = std::popcount(known_ranks);
     const int min_draw = scorer.min_flush_draw(suit, known_in_suit);
     if (min_draw > source.missing || min_draw > std::popcount(deck_ranks)) continue;

@@ -5,11 +5,12 @@
 // so the cards drawn are fixed by the generator's stream alone.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <span>
 
-#include "hand_sums.hpp"
+#include "equity/hand_sums.hpp"
 #include "kelbo/kelbo.hpp"
 
 namespace kelbo::internal {
@@ -20,20 +21,31 @@ class WorkingDeck {
     for (std::size_t i = 0; i < deck.size(); ++i) cards_[i] = deck[i];
   }
 
+  // One step of the shuffle: moves a random card of work[j..size) to work[j]
+  // and returns it.
+  std::uint32_t draw_card(FastRng& rng, int j) noexcept {
+    const std::uint32_t r = rng.bounded(size_ - static_cast<std::uint32_t>(j));
+    const auto u = static_cast<std::size_t>(j);
+    const std::uint32_t card = cards_[u + r];
+    cards_[u + r] = cards_[u];
+    cards_[u] = card;
+    return card;
+  }
+
   // Draws `kMissing` cards and returns their hand sum; drawn_mask() then
   // gives the cards.
   template <int kMissing>
   std::uint64_t draw(FastRng& rng, const CardSums& sums) noexcept {
     std::uint64_t sum = 0;
-    for (int j = 0; j < kMissing; ++j) {
-      const std::uint32_t r = rng.bounded(size_ - static_cast<std::uint32_t>(j));
-      const auto u = static_cast<std::size_t>(j);
-      const std::uint32_t card = cards_[u + r];
-      cards_[u + r] = cards_[u];
-      cards_[u] = card;
-      sum += sums[static_cast<int>(card)];
-    }
+    for (int j = 0; j < kMissing; ++j) sum += sums[static_cast<int>(draw_card(rng, j))];
     return sum;
+  }
+
+  // Draws `missing` cards and returns them as a mask.
+  CardMask draw_mask(FastRng& rng, int missing) noexcept {
+    CardMask mask = 0;
+    for (int j = 0; j < missing; ++j) mask |= CardMask{1} << draw_card(rng, j);
+    return mask;
   }
 
   // The cards of the last draw: they sit at the front of the working deck.
@@ -81,6 +93,25 @@ decltype(auto) with_missing(int missing, Fn&& fn) {
     case 4: return fn.template operator()<4>();
     default: return fn.template operator()<5>();
   }
+}
+
+// The Monte-Carlo chunk loop of the equity engines: `count` boards completing
+// a board that misses `missing` cards, drawn from a working copy of `deck` in
+// batches of kDrawBatch. visit(sum, mask) sees each drawn board's hand sum
+// and cards in trial order.
+template <class Visit>
+void for_each_drawn_board(std::span<const std::uint8_t> deck, int missing, std::uint64_t count, FastRng& rng,
+                          const CardSums& sums, Visit&& visit) {
+  with_missing(missing, [&]<int kMissing>() {
+    WorkingDeck work(deck);
+    FastRng local = rng;  // in registers for the whole chunk
+    DrawnBoards drawn;
+    for (std::uint64_t done = 0; done < count; done += kDrawBatch) {
+      const auto batch = static_cast<std::size_t>(std::min<std::uint64_t>(kDrawBatch, count - done));
+      drawn.draw<kMissing>(work, local, sums, batch);
+      for (std::size_t t = 0; t < batch; ++t) visit(drawn.sums[t], drawn.masks[t]);
+    }
+  });
 }
 
 }  // namespace kelbo::internal

@@ -21,7 +21,7 @@ class HoldemClassScorer {
   explicit HoldemClassScorer(std::span<const CardMask> holes) noexcept : n_(static_cast<int>(holes.size())) {
     for (std::size_t i = 0; i < holes.size(); ++i) {
       keys_[i] = rank_key_of(holes[i]);
-      for (int s = 0; s < 4; ++s) suits_[i][static_cast<std::size_t>(s)] = suit_ranks_of(holes[i], s);
+      for (int s = 0; s < 4; ++s) suits_[i][static_cast<std::size_t>(s)] = suit_ranks(holes[i], s);
     }
   }
 

@@ -2,6 +2,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "cards/rank_bits.hpp"
 #include "kelbo/kelbo.hpp"
 
 namespace kelbo {
@@ -17,7 +18,7 @@ namespace {
 }  // namespace
 
 void validate_board_count(CardMask board, std::string_view context) {
-  const int cards = std::popcount(board & kFullDeckMask);
+  const int cards = card_count(board);
   if (cards != 0 && (cards < 3 || cards > 5)) fail(context, ": board must have 0 (preflop) or 3-5 (flop/turn/river) cards");
 }
 

@@ -14,6 +14,8 @@
 #include <bit>
 #include <cstdint>
 
+#include "cards/rank_bits.hpp"
+#include "eval/rank_keys.hpp"
 #include "kelbo/kelbo.hpp"
 
 namespace kelbo::internal {
@@ -21,15 +23,6 @@ namespace kelbo::internal {
 inline constexpr int kSuitCounterShift = 32;
 inline constexpr std::uint64_t kFlushProbe = 0x3333ULL << kSuitCounterShift;  // +3 on every suit counter
 inline constexpr std::uint64_t kFlushBits = 0x8888ULL << kSuitCounterShift;   // the counters' top bits
-
-// Rank key of one card of rank index r (0 = deuce .. 12 = ace).
-inline std::uint32_t rank_key(int r) noexcept { return kEvalTables.suit_key[std::uint32_t{1} << r]; }
-
-// Score of a hand of at most seven cards without a flush, from its rank key.
-inline std::uint32_t rank_key_score(std::uint32_t key) noexcept {
-  const EvalTables& t = kEvalTables;
-  return t.score[t.low_base[key & 0xFFFF] + t.high_slot[key >> 16]];
-}
 
 // Per-card hand sums, built once per computation.
 class CardSums {
@@ -61,7 +54,7 @@ inline std::uint32_t hand_sum_score(std::uint64_t sum, MaskOf&& mask_of) noexcep
   if (flush != 0) [[unlikely]] {
     // Only one suit can hold five of seven cards; its top bit sits at 35 + 4 * suit.
     const int suit = (std::countr_zero(flush) - kSuitCounterShift - 3) >> 2;
-    return kEvalTables.flush_score[(mask_of() >> (13 * suit)) & 0x1FFF];
+    return kEvalTables.flush_score[suit_ranks(mask_of(), suit)];
   }
   return rank_key_score(static_cast<std::uint32_t>(sum));
 }

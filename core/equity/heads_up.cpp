@@ -5,6 +5,7 @@
 #include "equity/exact_tallies.hpp"
 #include "equity/hand_sums.hpp"
 #include "kelbo/kelbo.hpp"
+#include "parallel/runner.hpp"
 
 namespace kelbo::internal {
 namespace {
@@ -48,26 +49,15 @@ std::pair<double, double> simulate_heads_up(CardMask hero, CardMask villain, std
         iterations, threads, master_seed,
         [&](std::uint64_t count, FastRng& rng) {
           return dispatch::run([&] {
-            return with_missing(missing, [&]<int kMissing>() {
-              WorkingDeck work(deck);
-              FastRng local = rng;  // in registers for the whole chunk
-              DrawnBoards drawn;
-              Counters c;
-              for (std::uint64_t done = 0; done < count; done += kDrawBatch) {
-                const auto batch = static_cast<std::size_t>(std::min<std::uint64_t>(kDrawBatch, count - done));
-                drawn.draw<kMissing>(work, local, sums, batch);
-                for (std::size_t t = 0; t < batch; ++t) {
-                  const std::uint64_t sum = drawn.sums[t];
-                  const std::uint32_t a = hand_sum_score(hero_sum + sum, [&] { return hero_mask | drawn.masks[t]; });
-                  const std::uint32_t b =
-                      hand_sum_score(villain_sum + sum, [&] { return villain_mask | drawn.masks[t]; });
-                  c.wins += a > b;
-                  c.ties += a == b;
-                }
-              }
-              c.trials = count;
-              return c;
+            Counters c;
+            for_each_drawn_board(deck, missing, count, rng, sums, [&](std::uint64_t sum, CardMask drawn) {
+              const std::uint32_t a = hand_sum_score(hero_sum + sum, [&] { return hero_mask | drawn; });
+              const std::uint32_t b = hand_sum_score(villain_sum + sum, [&] { return villain_mask | drawn; });
+              c.wins += a > b;
+              c.ties += a == b;
             });
+            c.trials = count;
+            return c;
           });
         },
         [&](const Counters& c) {

@@ -8,6 +8,7 @@
 #include "equity/hand_sums.hpp"
 #include "equity/plo_hands.hpp"
 #include "kelbo/kelbo.hpp"
+#include "parallel/runner.hpp"
 
 namespace kelbo::internal {
 namespace {
@@ -164,7 +165,7 @@ class PloTrial {
     const std::uint64_t three = (board_sum_ + drawn_sum + (0x5555ULL << kSuitCounterShift)) & kFlushBits;
     if (three != 0) {
       const int suit = (std::countr_zero(three) - kSuitCounterShift - 3) >> 2;
-      const std::uint32_t board_ranks = suit_ranks_of(board_ | drawn, suit);
+      const std::uint32_t board_ranks = suit_ranks(board_ | drawn, suit);
       for (std::size_t i = 0; i < hands_.size(); ++i) {
         const std::uint32_t hole_ranks = hands_[i].suit_ranks(suit);
         if (std::popcount(hole_ranks) >= 2) out[i] = std::max(out[i], plo_flush_score(hole_ranks, board_ranks));
@@ -191,22 +192,13 @@ MultiwayEquity sample_multiway(const Trial& trial, std::size_t n, std::span<cons
   run_mc_chunks<Counters>(
       iterations, threads, master_seed,
       [&](std::uint64_t count, FastRng& rng) {
-        return with_missing(missing, [&]<int kMissing>() {
-          WorkingDeck work(deck);
-          FastRng local = rng;  // in registers for the whole chunk
-          DrawnBoards drawn;
-          ChunkCounters c;
-          std::array<std::uint32_t, kMaxPlayers> scores{};
-          for (std::uint64_t done = 0; done < count; done += kDrawBatch) {
-            const auto batch = static_cast<std::size_t>(std::min<std::uint64_t>(kDrawBatch, count - done));
-            drawn.draw<kMissing>(work, local, sums, batch);
-            for (std::size_t t = 0; t < batch; ++t) {
-              trial.score(drawn.sums[t], drawn.masks[t], scores.data());
-              c.template count<Trial::kFixedPlayers>(scores.data(), n);
-            }
-          }
-          return c.stored(n);
+        ChunkCounters c;
+        std::array<std::uint32_t, kMaxPlayers> scores{};
+        for_each_drawn_board(deck, missing, count, rng, sums, [&](std::uint64_t sum, CardMask drawn) {
+          trial.score(sum, drawn, scores.data());
+          c.template count<Trial::kFixedPlayers>(scores.data(), n);
         });
+        return c.stored(n);
       },
       [&](const Counters& c) {
         if (c.wins.size() != n || c.shares.size() != n || c.squares.size() != n) {

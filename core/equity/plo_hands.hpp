@@ -15,30 +15,12 @@
 #include <bit>
 #include <cstdint>
 
-#include "hand_sums.hpp"
+#include "cards/rank_bits.hpp"
+#include "equity/hand_sums.hpp"
+#include "eval/rank_keys.hpp"
 #include "kelbo/kelbo.hpp"
 
 namespace kelbo::internal {
-
-// Best flush of two of `hole_ranks` and three of `board_ranks` (both of one
-// suit); 0 when either has too few cards.
-inline std::uint32_t plo_flush_score(std::uint32_t hole_ranks, std::uint32_t board_ranks) noexcept {
-  std::uint32_t best = 0;
-  for (std::uint32_t a = hole_ranks; a != 0; a &= a - 1) {
-    for (std::uint32_t b = a & (a - 1); b != 0; b &= b - 1) {
-      const std::uint32_t pair = (a & (0u - a)) | (b & (0u - b));  // x & -x isolates the lowest rank
-      for (std::uint32_t x = board_ranks; x != 0; x &= x - 1) {
-        for (std::uint32_t y = x & (x - 1); y != 0; y &= y - 1) {
-          for (std::uint32_t z = y & (y - 1); z != 0; z &= z - 1) {
-            const std::uint32_t five = pair | (x & (0u - x)) | (y & (0u - y)) | (z & (0u - z));
-            best = std::max(best, kEvalTables.flush_score[five]);
-          }
-        }
-      }
-    }
-  }
-  return best;
-}
 
 inline constexpr std::size_t kTripleClasses = 455;  // multisets of three of 13 ranks
 
@@ -87,7 +69,7 @@ class PloHand {
     std::array<int, 4> ranks{};
     int n = 0;
     for (CardMask h = hole; h != 0 && n < 4; h &= h - 1) ranks[static_cast<std::size_t>(n++)] = std::countr_zero(h) % 13;
-    for (int s = 0; s < 4; ++s) suits_[static_cast<std::size_t>(s)] = static_cast<std::uint32_t>(hole >> (13 * s)) & 0x1FFF;
+    for (int s = 0; s < 4; ++s) suits_[static_cast<std::size_t>(s)] = internal::suit_ranks(hole, s);
 
     for (int c = 0; c < 13; ++c) {
       for (int b = 0; b <= c; ++b) {

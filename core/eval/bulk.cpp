@@ -3,12 +3,12 @@
 #include <bit>
 #include <stdexcept>
 #include <string>
-#include <thread>
-#include <vector>
 
+#include "cards/rank_bits.hpp"
 #include "dispatch/dispatch.hpp"
 #include "eval/plo_kernel.hpp"
 #include "kelbo/kelbo.hpp"
+#include "parallel/runner.hpp"
 
 namespace kelbo {
 namespace {
@@ -16,7 +16,7 @@ namespace {
 // Below this many hands per worker a thread costs more than it saves.
 constexpr std::size_t kMinPerWorker = std::size_t{1} << 16;
 
-int card_count(CardMask mask) noexcept { return std::popcount(mask & kFullDeckMask); }
+using internal::card_count;
 
 [[noreturn]] void fail_at(const char* what, std::size_t index) {
   throw std::runtime_error(std::string(what) + " (index " + std::to_string(index) + ")");
@@ -26,25 +26,14 @@ void check_output(std::size_t inputs, std::size_t outputs, const char* function)
   if (outputs < inputs) throw std::invalid_argument(std::string(function) + ": output is shorter than the input");
 }
 
-// Runs body(begin, end) over [0, n) in contiguous slices on up to `threads` workers.
+// Runs body(begin, end) over [0, n) in contiguous slices on up to `threads`
+// workers (an automatic count when threads <= 0), never more than one per
+// kMinPerWorker hands.
 template <class Body>
 void for_slices(std::size_t n, int threads, Body body) {
-  const std::size_t hardware = std::max(1u, std::thread::hardware_concurrency());
-  std::size_t workers = threads > 0 ? static_cast<std::size_t>(threads) : hardware;
-  workers = std::min(workers, std::max<std::size_t>(1, n / kMinPerWorker));
-  if (workers <= 1) {
-    body(std::size_t{0}, n);
-    return;
-  }
-  std::vector<std::jthread> pool;  // joins on every exit path
-  pool.reserve(workers - 1);
-  const std::size_t step = (n + workers - 1) / workers;
-  for (std::size_t w = 1; w < workers; ++w) {
-    const std::size_t begin = std::min(n, w * step);
-    const std::size_t end = std::min(n, begin + step);
-    pool.emplace_back([=] { body(begin, end); });
-  }
-  body(std::size_t{0}, std::min(n, step));
+  const std::size_t cap = std::max<std::size_t>(1, n / kMinPerWorker);
+  const std::int32_t workers = internal::choose_workers(std::max(threads, 0), n, 0, cap);
+  internal::run_slices(n, static_cast<std::size_t>(workers), body);
 }
 
 }  // namespace

@@ -2,12 +2,13 @@
 #include <stdexcept>
 
 #include "eval/hand_value_of.hpp"
+#include "cards/rank_bits.hpp"
 #include "kelbo/kelbo.hpp"
 
 namespace kelbo {
 namespace {
 
-int card_count(CardMask mask) noexcept { return std::popcount(mask & kFullDeckMask); }
+using internal::card_count;
 
 bool holds_5_to_7(int count) noexcept { return count >= 5 && count <= 7; }
 

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "eval/plo_kernel.hpp"
+#include "cards/rank_bits.hpp"
 #include "kelbo/kelbo.hpp"
 
 namespace kelbo {
@@ -15,7 +16,7 @@ constexpr std::size_t kMaxPloPlayers = 32;
 
 void validate_player_masks(const std::vector<CardMask>& players, CardMask board, int count,
                            const std::string& context) {
-  const int board_cards = std::popcount(board & kFullDeckMask);
+  const int board_cards = internal::card_count(board);
   if (board_cards < 3 || board_cards > 5) fail(context, " requires 3 to 5 board cards");
   if (players.empty()) fail(context, " requires at least one player");
   CardMask used = board & kFullDeckMask;

@@ -14,20 +14,11 @@
 #include <bit>
 #include <cstdint>
 
-#include "eval/score_rules.hpp"
+#include "cards/rank_bits.hpp"
+#include "eval/rank_keys.hpp"
 #include "kelbo/kelbo.hpp"
 
 namespace kelbo::internal {
-
-// Score of a hand of at most seven cards and no flush, from its rank key.
-inline std::uint32_t non_flush_score(std::uint32_t key) noexcept {
-  const EvalTables& t = kEvalTables;
-  return t.score[t.low_base[key & 0xFFFF] + t.high_slot[key >> 16]];
-}
-
-inline std::uint32_t suit_ranks(CardMask mask, int suit) noexcept {
-  return static_cast<std::uint32_t>(mask >> (13 * suit)) & kRankSetMask;
-}
 
 // Rank keys of the cards of a mask, in ascending id order; returns the count.
 // `keys` must have room for every card of the mask.
@@ -36,28 +27,9 @@ int card_keys(CardMask mask, std::array<std::uint32_t, N>& keys) noexcept {
   int n = 0;
   for (; mask != 0; mask &= mask - 1) {
     const auto rank_index = static_cast<unsigned>(std::countr_zero(mask)) % 13;
-    keys[static_cast<std::size_t>(n++)] = kEvalTables.suit_key[std::uint32_t{1} << rank_index];
+    keys[static_cast<std::size_t>(n++)] = rank_key(static_cast<int>(rank_index));
   }
   return n;
-}
-
-// Best flush of two hole ranks and three board ranks of one suit, 0 if none.
-inline std::uint32_t plo_flush_score(std::uint32_t hole_ranks, std::uint32_t board_ranks) noexcept {
-  std::uint32_t best = 0;
-  for (std::uint32_t a = hole_ranks; a != 0; a &= a - 1) {
-    for (std::uint32_t b = a & (a - 1); b != 0; b &= b - 1) {
-      const std::uint32_t pair = (a & (0u - a)) | (b & (0u - b));
-      for (std::uint32_t x = board_ranks; x != 0; x &= x - 1) {
-        for (std::uint32_t y = x & (x - 1); y != 0; y &= y - 1) {
-          for (std::uint32_t z = y & (y - 1); z != 0; z &= z - 1) {
-            const std::uint32_t ranks = pair | (x & (0u - x)) | (y & (0u - y)) | (z & (0u - z));
-            best = std::max(best, kEvalTables.flush_score[ranks]);
-          }
-        }
-      }
-    }
-  }
-  return best;
 }
 
 // The three-card subsets of a board of three to five cards, prepared once
@@ -97,7 +69,7 @@ class PloBoard {
       for (int j = i + 1; j < n; ++j) {
         const std::uint32_t pair = keys[static_cast<std::size_t>(i)] + keys[static_cast<std::size_t>(j)];
         for (int s = 0; s < count_; ++s) {
-          best = std::max(best, non_flush_score(pair + subsets_[static_cast<std::size_t>(s)]));
+          best = std::max(best, rank_key_score(pair + subsets_[static_cast<std::size_t>(s)]));
         }
       }
     }

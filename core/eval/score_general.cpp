@@ -4,10 +4,10 @@
 namespace kelbo::internal {
 
 std::uint32_t eval_score_general(CardMask mask) noexcept {
-  const auto s0 = static_cast<std::uint32_t>(mask) & kRankSetMask;
-  const auto s1 = static_cast<std::uint32_t>(mask >> 13) & kRankSetMask;
-  const auto s2 = static_cast<std::uint32_t>(mask >> 26) & kRankSetMask;
-  const auto s3 = static_cast<std::uint32_t>(mask >> 39) & kRankSetMask;
+  const auto s0 = suit_ranks(mask, 0);
+  const auto s1 = suit_ranks(mask, 1);
+  const auto s2 = suit_ranks(mask, 2);
+  const auto s3 = suit_ranks(mask, 3);
 
   // The first suit with five or more cards decides; with more than seven
   // cards several may qualify.

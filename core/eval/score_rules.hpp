@@ -7,12 +7,12 @@
 #include <bit>
 #include <cstdint>
 
+#include "cards/rank_bits.hpp"
 #include "kelbo/kelbo.hpp"
 
 namespace kelbo::internal {
 
 inline constexpr int kCategoryShift = 20;
-inline constexpr std::uint32_t kRankSetMask = 0x1FFF;
 
 // Highest rank of a non-empty rank set: its top bit index plus 2.
 constexpr std::uint32_t highest_rank(std::uint32_t set) noexcept {

@@ -6,6 +6,7 @@
 #include <bit>
 #include <cstdint>
 
+#include "cards/rank_bits.hpp"
 #include "kelbo/kelbo.hpp"
 
 namespace kelbo::internal::plo {
@@ -23,7 +24,7 @@ constexpr int suit_shape_key(CardMask mask) noexcept {
   int total = 0;
   int squares = 0;
   for (int suit = 0; suit < 4; ++suit) {
-    const int count = std::popcount((mask >> (13 * suit)) & 0x1FFF);
+    const int count = std::popcount(suit_ranks(mask, suit));
     total += count;
     squares += count * count;
   }

@@ -8,6 +8,7 @@
 #include "range/four_card_hands.hpp"
 #include "range/plo_matcher.hpp"
 #include "range/plo_notation.hpp"
+#include "range/text.hpp"
 
 namespace kelbo::internal {
 namespace plo {
@@ -18,10 +19,6 @@ struct Item {
   std::string notation;  // the hand part
   double weight = 1.0;
 };
-
-constexpr bool is_space(char c) noexcept {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
 
 std::vector<std::string> cut_items(std::string_view text) {
   std::vector<std::string> items;

@@ -3,13 +3,14 @@
 #include <string>
 #include <utility>
 
+#include "cards/game.hpp"
 #include "kelbo/kelbo.hpp"
 #include "range/holdem_notation.hpp"
 
 namespace kelbo {
 namespace {
 
-int expected_cards(GameType game) noexcept { return game == GameType::Plo ? 4 : 2; }
+using internal::hole_card_count;
 
 }  // namespace
 
@@ -17,7 +18,7 @@ Range::Range(std::vector<Combo> combo_list) : Range(std::move(combo_list), GameT
 
 Range::Range(std::vector<Combo> combo_list, GameType game_type)
     : combos(std::move(combo_list)), game(game_type) {
-  const int expected = expected_cards(game);
+  const int expected = hole_card_count(game);
   for (const Combo& combo : combos) {
     const int count = std::popcount(combo.mask);
     if (count != expected) {

@@ -3,12 +3,13 @@
 #include <stdexcept>
 #include <string>
 
+#include "cards/game.hpp"
 #include "kelbo/kelbo.hpp"
 
 namespace kelbo {
 namespace {
 
-const char* game_name(GameType game) noexcept { return game == GameType::Plo ? "PLO" : "Hold'em"; }
+using internal::game_name;
 
 void require_same_game(const Range& left, const Range& right, const char* operation) {
   if (left.game != right.game) {

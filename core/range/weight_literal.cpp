@@ -2,13 +2,10 @@
 #include <system_error>
 
 #include "kelbo/kelbo.hpp"
+#include "range/text.hpp"
 
 namespace kelbo::internal {
 namespace {
-
-constexpr bool is_space(char c) noexcept {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
 
 constexpr bool is_digit(char c) noexcept { return c >= '0' && c <= '9'; }
 

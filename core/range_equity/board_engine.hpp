@@ -11,11 +11,6 @@
 
 namespace kelbo::internal {
 
-// Threads asked for by one stage of the board-list engine: `threads` when
-// positive, one when negative; when 0, one below `threshold` units of work and
-// otherwise the hardware concurrency (0 read as 1). The environment is not read.
-std::int32_t stage_workers(std::int32_t threads, std::uint64_t work, std::uint64_t threshold) noexcept;
-
 // Scores of every distinct combo on every board, one row of `boards` entries
 // per combo: the combo's score, or 0 when it shares a card with the board.
 // Real scores are never 0, so 0 marks a combo that cannot play that board.

@@ -1,6 +1,7 @@
 #include <bit>
-#include <utility>
+#include <span>
 
+#include "equity/board_draw.hpp"
 #include "kelbo/kelbo.hpp"
 #include "range_equity/deck_view.hpp"
 
@@ -32,18 +33,10 @@ BoardList build_board_list(CardMask board, std::int32_t iterations, FastRng& rng
     return list;
   }
 
-  // A partial Fisher-Yates shuffle of one working deck that is never restored.
+  // The equity engines' partial Fisher-Yates shuffle of one working deck that is never restored.
   list.boards.reserve(static_cast<std::size_t>(iterations));
-  std::array<std::uint8_t, 52>& work = deck.ids;
-  for (std::int32_t t = 0; t < iterations; ++t) {
-    CardMask full = board;
-    for (int j = 0; j < m; ++j) {
-      const auto r = rng.bounded(static_cast<std::uint32_t>(d - j));
-      std::swap(work[static_cast<std::size_t>(j)], work[static_cast<std::size_t>(j) + r]);
-      full |= CardMask{1} << work[static_cast<std::size_t>(j)];
-    }
-    list.boards.push_back(full);
-  }
+  WorkingDeck work(std::span<const std::uint8_t>(deck.ids.data(), static_cast<std::size_t>(d)));
+  for (std::int32_t t = 0; t < iterations; ++t) list.boards.push_back(board | work.draw_mask(rng, m));
   list.exact = false;
   return list;
 }

@@ -1,10 +1,9 @@
 #include <algorithm>
-#include <climits>
-#include <thread>
 #include <vector>
 
 #include "dispatch/dispatch.hpp"
 #include "eval/plo_kernel.hpp"
+#include "parallel/runner.hpp"
 #include "range_equity/board_engine.hpp"
 
 namespace kelbo::internal {
@@ -53,13 +52,6 @@ void fill_plo(std::uint32_t* entries, std::span<const CardMask> distinct, std::s
 
 }  // namespace
 
-std::int32_t stage_workers(std::int32_t threads, std::uint64_t work, std::uint64_t threshold) noexcept {
-  if (threads > 0) return threads;
-  if (threads < 0 || work < threshold) return 1;
-  const unsigned n = std::thread::hardware_concurrency();
-  return n == 0 ? 1 : static_cast<std::int32_t>(std::min<unsigned>(n, INT32_MAX));
-}
-
 EvalCache fill_eval_cache(std::span<const CardMask> distinct, std::span<const CardMask> boards, GameType game,
                           std::int32_t threads) {
   EvalCache cache;
@@ -80,20 +72,11 @@ EvalCache fill_eval_cache(std::span<const CardMask> distinct, std::span<const Ca
   };
 
   const std::uint64_t work = std::uint64_t{cache.rows} * cache.boards * (plo ? kPloEvaluationsPerEntry : 1);
-  const std::int32_t requested = stage_workers(threads, work, kParallelFillWork);
+  const std::int32_t requested = choose_workers(threads, work, kParallelFillWork, kNoWorkerCap);
   const bool split_boards = cache.rows < static_cast<std::size_t>(requested);
   const std::size_t dimension = split_boards ? cache.boards : cache.rows;
   const auto workers = std::min<std::size_t>(static_cast<std::size_t>(requested), dimension);
-
-  if (workers <= 1) {
-    fill(cache.entries.get(), distinct, boards, 0, cache.rows, 0, cache.boards);
-    return cache;
-  }
-  const std::size_t block = (dimension + workers - 1) / workers;
-  const std::size_t blocks = (dimension + block - 1) / block;
-  run_chunks_parallel(blocks, static_cast<std::int32_t>(blocks), [&](std::uint64_t k) {
-    const std::size_t begin = static_cast<std::size_t>(k) * block;
-    const std::size_t end = std::min(begin + block, dimension);
+  run_slices(dimension, workers, [&](std::size_t begin, std::size_t end) {
     if (split_boards) {
       fill(cache.entries.get(), distinct, boards, 0, cache.rows, begin, end);
     } else {

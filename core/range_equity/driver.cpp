@@ -2,12 +2,13 @@
 #include <stdexcept>
 #include <string>
 
+#include "cards/game.hpp"
 #include "kelbo/kelbo.hpp"
 
 namespace kelbo {
 namespace {
 
-const char* game_name(GameType game) noexcept { return game == GameType::Plo ? "PLO" : "Hold'em"; }
+using internal::game_name;
 
 }  // namespace
 

@@ -3,6 +3,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "cards/game.hpp"
+#include "cards/rank_bits.hpp"
 #include "range_equity/board_engine.hpp"
 #include "range_equity/deck_view.hpp"
 
@@ -76,8 +78,8 @@ void enumerate_range_equity(std::span<const FilteredCombo> hero, std::span<const
   // its cards, whichever the combos are.
   std::int32_t shared_valid = 0;
   if (list.exact) {
-    const int known = std::popcount(board & kFullDeckMask);
-    const int cards_per_combo = game == GameType::Plo ? 4 : 2;
+    const int known = card_count(board);
+    const int cards_per_combo = hole_card_count(game);
     shared_valid = static_cast<std::int32_t>(count_completions(52 - known - 2 * cards_per_combo, 5 - known));
   }
   const PairTotals totals = accumulate_pairs(cache, hero_rows, villain_rows, threads, shared_valid);

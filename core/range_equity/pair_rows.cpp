@@ -1,6 +1,7 @@
 #include <algorithm>
 
 #include "dispatch/dispatch.hpp"
+#include "parallel/runner.hpp"
 #include "range_equity/board_engine.hpp"
 
 namespace kelbo::internal {
@@ -116,10 +117,9 @@ PairTotals accumulate_pairs(const EvalCache& cache, std::span<const CachedCombo>
     });
   };
 
-  const std::int32_t requested = stage_workers(threads, std::uint64_t{h} * v * cache.boards, kParallelPairWork);
-  const auto workers = std::min<std::size_t>(static_cast<std::size_t>(requested), rows);
+  const std::int32_t workers = choose_workers(threads, std::uint64_t{h} * v * cache.boards, kParallelPairWork, rows);
   if (workers > 1) {
-    run_chunks_parallel(rows, static_cast<std::int32_t>(workers), run_row);
+    run_chunks_parallel(rows, workers, run_row);
   } else {
     for (std::size_t r = 0; r < rows; ++r) run_row(r);
   }

@@ -6,6 +6,7 @@
 
 #include "dispatch/dispatch.hpp"
 #include "eval/plo_kernel.hpp"
+#include "parallel/runner.hpp"
 #include "range_equity/deck_view.hpp"
 
 namespace kelbo::internal {

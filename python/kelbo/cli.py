@@ -4,18 +4,30 @@ from __future__ import annotations
 
 import argparse
 import json
+import os
 import sys
-from collections.abc import Sequence
+from collections.abc import Callable, Sequence
 from typing import Any, NoReturn
 
-from _kelbo import canonicalize, eval as _eval, simulation, utils
-from _kelbo.range import Range
-from _kelbo.simulation import GameType, RangeEquityMode, SimulationOptions
+from _kelbo import canonicalize
+from _kelbo.simulation import GameType, RangeEquityMode
 
-from ._cards import mask_text, to_mask
+from . import _notation
+from ._cards import mask_text, parse_cards, to_mask
+from ._grid import equity_grid, grid_json, text_grid
+from ._range import Range
+from ._results import SimulationOptions
 
-RANKS = "23456789TJQKA"
 GAMES = {"holdem": GameType.Holdem, "plo": GameType.Plo}
+HOLE_CARDS = {GameType.Holdem: 2, GameType.Plo: 4}
+RANDOM_WORDS = ("random", "any")
+INT32_MAX = 2**31 - 1
+SEED_MAX = 2**64 - 1
+
+GRID_LEGEND = (
+    "rows: first rank, columns: second rank; pairs on the diagonal, suited hands above it, "
+    "offsuit below; figures: hero equity in %, '-': class not in the range"
+)
 
 
 class UsageError(Exception):
@@ -27,26 +39,37 @@ class _Parser(argparse.ArgumentParser):
         raise UsageError(message)
 
 
+def _int_in(name: str, low: int, high: int) -> Any:
+    """An argparse type: an integer in low..high, named in the message when it is not."""
+
+    def convert(text: str) -> int:
+        try:
+            value = int(text, 10)
+        except ValueError:
+            raise argparse.ArgumentTypeError(f"{name} takes a whole number, got '{text}'") from None
+        if not low <= value <= high:
+            raise argparse.ArgumentTypeError(f"{name} must be in {low}..{high}, got {value}")
+        return value
+
+    return convert
+
+
 def _options(args: argparse.Namespace) -> SimulationOptions:
     if args.mc is None:
         if args.seed is not None:
-            raise UsageError("--seed needs --mc")
+            raise UsageError("--seed needs --mc: a seed fixes the draws of a Monte Carlo run")
         opts = SimulationOptions.exact()
-    elif args.mc <= 0:
-        raise UsageError("--mc must be a positive number of trials")
     elif args.seed is not None:
         opts = SimulationOptions.mc_seeded(args.mc, args.seed)
     else:
         opts = SimulationOptions.mc_random(args.mc)
     if getattr(args, "threads", None) is not None:
-        if args.threads < 0:
-            raise UsageError("--threads must not be negative")
         opts.threads = args.threads
     return opts
 
 
-def _percent(x: float) -> str:
-    return f"{100.0 * x:7.3f}%"
+def _percent(x: float | None) -> str:
+    return "      -" if x is None else f"{100.0 * x:7.3f}%"
 
 
 def _table(header: Sequence[str], rows: Sequence[Sequence[str]]) -> str:
@@ -56,24 +79,125 @@ def _table(header: Sequence[str], rows: Sequence[Sequence[str]]) -> str:
     return "\n".join(lines)
 
 
+def _board(args: argparse.Namespace) -> int:
+    try:
+        cards = parse_cards(args.board)
+    except ValueError as e:
+        raise UsageError(f"--board '{args.board}': {e}") from None
+    if len(cards) not in (0, 3, 4, 5):
+        raise UsageError(f"--board '{args.board}' has {len(cards)} cards; a board has 3 (flop), 4 (turn) or 5 (river)")
+    return to_mask(cards)
+
+
+def _dead(args: argparse.Namespace) -> int:
+    try:
+        return to_mask(getattr(args, "dead", None))
+    except ValueError as e:
+        raise UsageError(f"--dead '{args.dead}': {e}") from None
+
+
+def _game_hint(n: int, game: GameType) -> str:
+    if game == GameType.Holdem and n == 4:
+        return ": add --game plo for Omaha"
+    if game == GameType.Plo and n == 2:
+        return ": Hold'em hands need --game holdem (the default)"
+    return ""
+
+
+def _hand(text: str, index: int, game: GameType) -> int:
+    try:
+        cards = parse_cards(text)
+    except ValueError as e:
+        raise UsageError(f"hand {index} '{text}': {e}") from None
+    want = HOLE_CARDS[game]
+    if len(cards) != want:
+        hint = _game_hint(len(cards), game) or f"; a {_game_label(game)} hand has {want} cards"
+        raise UsageError(f"hand {index} '{text}' has {len(cards)} cards{hint}")
+    return to_mask(cards)
+
+
+def _game_label(game: GameType) -> str:
+    return "PLO" if game == GameType.Plo else "Hold'em"
+
+
+def _range(text: str, label: str, game: GameType) -> Range:
+    if text.strip().lower() in RANDOM_WORDS:
+        return Range.all(game)
+    try:
+        rng = Range(text, game)
+    except ValueError as e:
+        raise UsageError(f"{label} '{text}': {e}") from None
+    if not rng:
+        raise UsageError(f"{label} '{text}' is empty; give at least one hand, e.g. 'QQ+, AKs', or 'random'")
+    return rng
+
+
+def _looks_like_cards(text: str) -> bool:
+    """True for text meant as exact cards ("AhKh", "Ah Kx"): rank-suit pairs, not range notation."""
+    compact = "".join(text.split())
+    if len(compact) < 4 or len(compact) % 2 or any(ch in compact for ch in "+-:,*"):
+        return False
+    # In range notation the second character of a pair is a rank or 's'/'o' ("AK", "AKs").
+    return all(ch.isalpha() and ch.upper() not in "TJQKA" for ch in compact[1::2])
+
+
+def _check_overlaps(named: Sequence[tuple[str, int]]) -> None:
+    """Name the first card that two of the given (label, mask) pairs share."""
+    for i, (label_a, a) in enumerate(named):
+        for label_b, b in named[i + 1 :]:
+            common = a & b
+            if common:
+                card = mask_text(common & -common)
+                raise UsageError(f"card {card} is in both {label_a} and {label_b}; each card can be dealt once")
+
+
 def cmd_equity(args: argparse.Namespace) -> dict[str, Any] | str:
     game = GAMES[args.game]
-    masks = [to_mask(h) for h in args.hands]
-    board = to_mask(args.board)
-    result = simulation.calculate_equity(masks, board, _options(args), game=game)
+    if len(args.players) < 2:
+        raise UsageError(
+            "equity needs at least two players: add a hand, a range or 'random' for the opponent"
+            f" (e.g. kelbo equity {args.players[0] if args.players else 'AhAs'} random)"
+        )
+    board = _board(args)
+    dead = _dead(args)
+    hands = [_looks_like_cards(p) and p.strip().lower() not in RANDOM_WORDS for p in args.players]
+    if all(hands):
+        masks = [_hand(p, i + 1, game) for i, p in enumerate(args.players)]
+        named = [(f"hand {i + 1} '{p}'", m) for i, (p, m) in enumerate(zip(args.players, masks))]
+        _check_overlaps(named + [(f"the board '{args.board}'", board), (f"--dead '{args.dead}'", dead)])
+        return _hand_equity(args, game, masks, board, dead)
+    if len(args.players) > 2:
+        raise UsageError(
+            "ranges work for two players; with three or more players give each one a hand"
+            f" ('{args.players[hands.index(False)]}' is not a hand)"
+        )
+    sides = []
+    for i, (text, is_hand) in enumerate(zip(args.players, hands)):
+        if is_hand:
+            sides.append(Range([_hand(text, i + 1, game)], game))
+        else:
+            sides.append(_range(text, f"range {i + 1}", game))
+    _check_overlaps(
+        [(f"hand {i + 1} '{p}'", next(iter(s)).mask) for i, (p, s, h) in enumerate(zip(args.players, sides, hands)) if h]
+        + [(f"the board '{args.board}'", board), (f"--dead '{args.dead}'", dead)]
+    )
+    return _range_equity(args, game, sides[0], sides[1], board, dead, labels=list(args.players))
+
+
+def _hand_equity(
+    args: argparse.Namespace, game: GameType, masks: list[int], board: int, dead: int
+) -> dict[str, Any] | str:
+    from . import calculate_equity
+
+    result = calculate_equity(masks, board, _options(args), game=game, dead=dead)
     players = [
-        {
-            "hand": mask_text(m),
-            "win": p.winrate,
-            "tie": p.equity - p.winrate,
-            "equity": p.equity,
-            "std_error": p.std_error,
-        }
-        for m, p in zip(masks, result.players)
+        {"hand": p.hand, "win": p.win, "tie": p.tie, "equity": p.equity, "std_error": p.std_error}
+        for p in result.players
     ]
     data = {
         "game": args.game,
         "board": mask_text(board),
+        "dead": mask_text(dead),
         "players": players,
         "chop_rate": result.chop_rate,
         "trials": result.trials,
@@ -90,160 +214,292 @@ def cmd_equity(args: argparse.Namespace) -> dict[str, Any] | str:
     return f"{text}\ntrials: {result.trials} ({kind})"
 
 
-def _class_of(mask: int) -> tuple[int, int, str]:
-    """Grid cell (row, column) and name of a two-card Hold'em combo."""
-    a, b = utils.mask_to_ids(mask)
-    ra, rb = max(a % 13, b % 13), min(a % 13, b % 13)
-    hi, lo = RANKS[ra], RANKS[rb]
-    if ra == rb:
-        return 12 - ra, 12 - ra, hi + lo
-    if a // 13 == b // 13:
-        return 12 - ra, 12 - rb, hi + lo + "s"  # suited above the diagonal
-    return 12 - rb, 12 - ra, hi + lo + "o"  # offsuit below
+def _save_plot(path: str, draw: Callable[[], Any]) -> None:
+    """Draws a figure and saves it to `path`, the format taken from the file's extension."""
+    suffix = os.path.splitext(path)[1].lower().lstrip(".")
+    try:
+        from matplotlib.figure import Figure
+    except ImportError:
+        raise UsageError('--plot needs matplotlib: pip install "kelbo[plot]"') from None
+    formats = Figure().canvas.get_supported_filetypes()
+    if suffix not in formats:
+        raise UsageError(f"--plot {path}: the file name must end in one of {', '.join('.' + f for f in sorted(formats))}")
+    try:
+        draw().savefig(path)
+    except OSError as e:
+        raise UsageError(f"--plot {path}: {e.strerror or e}") from None
 
 
-def _grid(entries: Sequence[Any]) -> list[list[float | None]]:
-    sums = [[0.0] * 13 for _ in range(13)]
-    weights = [[0.0] * 13 for _ in range(13)]
-    for e in entries:
-        row, col, _ = _class_of(e.combo_mask)
-        sums[row][col] += e.equity * e.weight
-        weights[row][col] += e.weight
-    return [[sums[r][c] / weights[r][c] if weights[r][c] > 0 else None for c in range(13)] for r in range(13)]
+def _combo_rows(entries: Sequence[Any]) -> list[dict[str, Any]]:
+    ordered = sorted(entries, key=lambda e: (-e.equity, -e.weight, e.combo_mask))
+    return [{"combo": e.combo, "weight": e.weight, "equity": e.equity} for e in ordered]
+
+
+def _range_equity(
+    args: argparse.Namespace,
+    game: GameType,
+    hero: Range,
+    villain: Range,
+    board: int,
+    dead: int,
+    labels: list[str] | None = None,
+) -> dict[str, Any] | str:
+    from . import calculate_range_equity
+
+    grid_wanted = getattr(args, "grid", False)
+    if grid_wanted and game != GameType.Holdem:
+        raise UsageError("--grid is for Hold'em ranges (the 13x13 starting-hand grid); drop it for --game plo")
+    plot_file = getattr(args, "plot", None)
+    per_combo = getattr(args, "mode", "per-combo") == "per-combo"
+    mode = RangeEquityMode.PerCombo if (per_combo or grid_wanted or plot_file) else RangeEquityMode.AggregateOnly
+    result = calculate_range_equity(hero, villain, board, _options(args), mode, game=game, dead=dead)
+    names = labels or [getattr(args, "hero", "hero"), getattr(args, "villain", "villain")]
+    data: dict[str, Any] = {
+        "game": args.game,
+        "board": mask_text(board),
+        "dead": mask_text(dead),
+        "hero": names[0],
+        "villain": names[1],
+        "hero_equity": result.hero_equity,
+        "villain_equity": result.villain_equity,
+        "std_error": result.std_error,
+        "trials": result.trials,
+        "exact": result.exact,
+    }
+    hero_rows = _combo_rows(result.hero) if per_combo else None
+    villain_rows = _combo_rows(result.villain) if per_combo else None
+    grid = equity_grid(result.hero) if grid_wanted else None
+    if plot_file:
+        from . import plot
+
+        draw = plot.plot_grid_equity if grid_wanted else plot.plot_equity_distribution
+        _save_plot(plot_file, lambda: draw(result))
+        data["plot"] = plot_file
+    if args.json:
+        if hero_rows is not None:
+            data["hero_combos"] = hero_rows
+            data["villain_combos"] = villain_rows
+        if grid is not None:
+            data["grid"] = grid_json(grid, "equity")
+            data["grid_legend"] = GRID_LEGEND
+        return data
+    kind = "exact" if result.exact else "Monte Carlo"
+    lines = [
+        f"hero     {_percent(result.hero_equity)}  {names[0]}",
+        f"villain  {_percent(result.villain_equity)}  {names[1]}",
+        f"std.err  {result.std_error:.6f}",
+        f"trials: {result.trials} ({kind})",
+    ]
+    for title, rows in (("hero", hero_rows), ("villain", villain_rows)):
+        if rows and len(rows) > 1:
+            lines += ["", f"{title} combos ({len(rows)}), best first:"]
+            lines.append(
+                _table(["combo", "weight", "equity"], [[r["combo"], f"{r['weight']:g}", _percent(r["equity"])] for r in rows])
+            )
+    if grid is not None:
+        lines += ["", *text_grid(grid), GRID_LEGEND]
+    if plot_file:
+        lines.append(f"plot: {plot_file}")
+    return "\n".join(lines)
 
 
 def cmd_range_equity(args: argparse.Namespace) -> dict[str, Any] | str:
     game = GAMES[args.game]
-    if args.grid and game != GameType.Holdem:
-        raise UsageError("--grid is for Hold'em ranges")
-    hero = Range.from_string(args.hero, game)
-    villain = Range.from_string(args.villain, game)
-    mode = RangeEquityMode.PerCombo if (args.mode == "per-combo" or args.grid) else RangeEquityMode.AggregateOnly
-    board = to_mask(args.board)
-    result = simulation.calculate_range_equity(hero, villain, board, _options(args), mode)
-    data: dict[str, Any] = {
-        "game": args.game,
-        "board": mask_text(board),
-        "hero_equity": result.hero_aggregate_equity,
-        "villain_equity": result.villain_aggregate_equity,
-        "std_error": result.aggregate_std_error,
-        "trials": result.trials,
-        "exact": result.exact,
-    }
-    grid = _grid(result.hero) if args.grid else None
-    if args.json:
-        if grid is not None:
-            data["grid"] = grid
-        return data
-    kind = "exact" if result.exact else "Monte Carlo"
-    lines = [
-        f"hero     {_percent(result.hero_aggregate_equity)}",
-        f"villain  {_percent(result.villain_aggregate_equity)}",
-        f"std.err  {result.aggregate_std_error:.6f}",
-        f"trials: {result.trials} ({kind})",
-    ]
-    if grid is not None:
-        lines.append("")
-        lines.append("      " + "".join(f"{r:>6}" for r in reversed(RANKS)))
-        for r, row in enumerate(grid):
-            cells = "".join("     -" if v is None else f"{100.0 * v:6.1f}" for v in row)
-            lines.append(f"{RANKS[12 - r]:>6}{cells}")
-    return "\n".join(lines)
+    hero = _range(args.hero, "hero range", game)
+    villain = _range(args.villain, "villain range", game)
+    return _range_equity(args, game, hero, villain, _board(args), _dead(args))
 
 
 def cmd_eval(args: argparse.Namespace) -> dict[str, Any] | str:
+    from . import evaluate, evaluate_hand
+
     game = GAMES[args.game]
+    try:
+        cards = parse_cards(args.cards)
+    except ValueError as e:
+        raise UsageError(f"cards '{args.cards}': {e}") from None
     if args.board is None:
-        value = _eval.evaluate_mask(to_mask(args.cards))
+        if not 5 <= len(cards) <= 7:
+            hint = ": add --board with the board's cards" if len(cards) < 5 else ""
+            raise UsageError(f"eval needs 5 to 7 cards, '{args.cards}' has {len(cards)}{hint}")
+        value = evaluate(cards)
     else:
-        value = _eval.evaluate_hand(to_mask(args.board), to_mask(args.cards), game=game)
-    data = {"category": value.category.name, "kickers": value.kickers, "description": repr(value)}
+        board = _board(args)
+        if len(cards) != HOLE_CARDS[game]:
+            hint = _game_hint(len(cards), game) or f"; a {_game_label(game)} hand has {HOLE_CARDS[game]} cards"
+            raise UsageError(f"hand '{args.cards}' has {len(cards)} cards{hint}")
+        if board == 0:
+            raise UsageError("--board needs 3 to 5 cards to evaluate a hand on it")
+        _check_overlaps([(f"hand '{args.cards}'", to_mask(cards)), (f"the board '{args.board}'", board)])
+        value = evaluate_hand(board, cards, game=game)
+    data = {"category": value.category.name, "kickers": list(value.kickers), "description": str(value)}
     if args.json:
         return data
-    return f"{value.category.name}: {repr(value)}"
+    return str(value)
 
 
 def cmd_range(args: argparse.Namespace) -> dict[str, Any] | str:
-    rng = Range.from_string(args.text, GAMES[args.game])
-    combos = rng.combos()
-    data: dict[str, Any] = {"game": args.game, "combos": rng.size(), "total_weight": rng.total_weight()}
+    game = GAMES[args.game]
+    rng = _range(args.text, "range", game)
+    data: dict[str, Any] = {
+        "game": args.game,
+        "combos": len(rng),
+        "total_weight": rng.total_weight(),
+        "text": str(rng),
+    }
     if args.list:
-        data["list"] = [{"cards": mask_text(c.mask), "weight": c.weight} for c in combos]
+        data["list"] = [{"cards": c.cards, "weight": c.weight} for c in rng]
+    if args.plot:
+        from . import plot
+
+        _save_plot(args.plot, lambda: plot.plot_range(rng, title=args.text))
+        data["plot"] = args.plot
     if args.json:
         return data
-    lines = [f"combos: {rng.size()}", f"total weight: {rng.total_weight():g}"]
+    lines = [f"combos: {len(rng)}", f"total weight: {rng.total_weight():g}"]
+    if game == GameType.Holdem:
+        lines.append(f"text: {rng}")
     if args.list:
-        lines += [f"{mask_text(c.mask)}:{c.weight:g}" for c in combos]
+        lines += [f"{c.cards}:{c.weight:g}" for c in rng]
+    if args.plot:
+        lines.append(f"plot: {args.plot}")
     return "\n".join(lines)
 
 
 def cmd_canon(args: argparse.Namespace) -> dict[str, Any] | str:
-    hero, board = canonicalize.canonicalize_hero_and_board_masks(to_mask(args.hero), to_mask(args.board))
-    data = {"hero": mask_text(hero), "board": mask_text(board)}
+    try:
+        hero = parse_cards(args.hero)
+    except ValueError as e:
+        raise UsageError(f"hero '{args.hero}': {e}") from None
+    if len(hero) != 2:
+        raise UsageError(f"hero '{args.hero}' has {len(hero)} cards; canon takes a two-card Hold'em hand")
+    board = _board(args)
+    _check_overlaps([(f"hero '{args.hero}'", to_mask(hero)), (f"the board '{args.board}'", board)])
+    hero_mask, board_mask = canonicalize.canonicalize_hero_and_board_masks(to_mask(hero), board)
+    data = {"hero": mask_text(hero_mask), "board": mask_text(board_mask)}
     if args.json:
         return data
     return f"{data['hero']} {data['board']}"
 
 
 def build_parser() -> argparse.ArgumentParser:
-    parser = _Parser(prog="kelbo", description="Poker computation for Hold'em and PLO.")
-    sub = parser.add_subparsers(dest="command", required=True, parser_class=_Parser)
+    from . import __version__
+
+    parser = _Parser(
+        prog="kelbo",
+        description="Poker computation for Hold'em and PLO: equity of hands and ranges, hand values, ranges.",
+        epilog="Cards are written rank then suit: As, Td, 7c. Run 'kelbo COMMAND --help' for a command's options.",
+    )
+    parser.add_argument("--version", action="version", version=f"kelbo {__version__}", help="print the version and exit")
+    sub = parser.add_subparsers(dest="command", required=True, parser_class=_Parser, metavar="COMMAND")
 
     def common(p: argparse.ArgumentParser, game: bool = True) -> None:
         if game:
-            p.add_argument("--game", choices=sorted(GAMES), default="holdem")
-        p.add_argument("--json", action="store_true", help="machine-readable output")
+            p.add_argument(
+                "--game", choices=sorted(GAMES), default="holdem", help="holdem (2 hole cards, default) or plo (4)"
+            )
+        p.add_argument("--json", action="store_true", help="machine-readable output; errors too, as JSON on stderr")
 
     def simulation_args(p: argparse.ArgumentParser) -> None:
-        p.add_argument("--board", help="known board cards, e.g. 'Ah Kd 2c'")
-        p.add_argument("--mc", type=int, metavar="N", help="Monte Carlo with N trials (default: exact)")
-        p.add_argument("--seed", type=int, metavar="S", help="seed for reproducible Monte Carlo")
+        p.add_argument("--board", metavar="CARDS", help="known board cards, 3 to 5, e.g. 'Ah Kd 2c'")
+        p.add_argument(
+            "--dead", metavar="CARDS", help="cards out of play (folded or seen), removed from the deck and the ranges"
+        )
+        p.add_argument(
+            "--mc", type=_int_in("--mc", 1, INT32_MAX), metavar="N", help="Monte Carlo with N trials (default: exact)"
+        )
+        p.add_argument(
+            "--seed", type=_int_in("--seed", 0, SEED_MAX), metavar="S", help="seed for reproducible Monte Carlo (needs --mc)"
+        )
+        p.add_argument(
+            "--threads", type=_int_in("--threads", 0, 4096), metavar="T", help="worker threads (default 0: automatic)"
+        )
 
-    p = sub.add_parser("equity", help="equity of two or more hands")
-    p.add_argument("hands", nargs="+", metavar="HAND")
+    p = sub.add_parser(
+        "equity",
+        help="win, tie and equity of hands, or of a hand or range against a range",
+        description="Win, tie and equity of two or more players. Each player is a hand ('AhKh'); with two "
+        "players either may instead be a range ('QQ+, AKs') or 'random' (any hand).",
+    )
+    p.add_argument(
+        "players",
+        nargs="*",
+        metavar="PLAYER",
+        help="a hand such as 'AhKh' (4 cards with --game plo), a range such as 'QQ+,AKs', or 'random'",
+    )
     simulation_args(p)
-    p.add_argument("--threads", type=int, metavar="T", help="worker threads (0: automatic)")
     common(p)
     p.set_defaults(run=cmd_equity)
 
-    p = sub.add_parser("range-equity", help="equity of one range against another")
-    p.add_argument("hero", metavar="RANGE")
-    p.add_argument("villain", metavar="RANGE")
+    p = sub.add_parser(
+        "range-equity",
+        help="equity of one range against another",
+        description="Equity of the hero range against the villain range, per combo or in total.",
+    )
+    p.add_argument("hero", metavar="HERO", help="hero range, e.g. 'QQ+, AKs, AKo:0.5', or 'random'")
+    p.add_argument("villain", metavar="VILLAIN", help="villain range, e.g. '22+, A2s+', or 'random'")
     simulation_args(p)
-    p.add_argument("--mode", choices=["per-combo", "aggregate"], default="aggregate")
-    p.add_argument("--grid", action="store_true", help="hero equity per starting-hand class (Hold'em)")
+    p.add_argument(
+        "--mode",
+        choices=["per-combo", "aggregate"],
+        default="aggregate",
+        help="aggregate: the two totals (default); per-combo: also each combo's equity, best first",
+    )
+    p.add_argument("--grid", action="store_true", help="hero equity per starting-hand class in a 13x13 grid (Hold'em)")
+    p.add_argument(
+        "--plot",
+        metavar="FILE",
+        help="save a picture (.png, .svg, ...): the equity distribution, or with --grid the equity heat map",
+    )
     common(p)
     p.set_defaults(run=cmd_range_equity)
 
-    p = sub.add_parser("eval", help="category and description of a hand")
-    p.add_argument("cards", metavar="CARDS")
-    p.add_argument("--board", help="board cards; CARDS are then the hole cards")
+    p = sub.add_parser(
+        "eval", help="category and ranks of a hand", description="The best five-card hand of 5 to 7 cards."
+    )
+    p.add_argument("cards", metavar="CARDS", help="5 to 7 cards, or the hole cards when --board is given")
+    p.add_argument("--board", metavar="CARDS", help="board cards; CARDS are then the hole cards")
     common(p)
     p.set_defaults(run=cmd_eval)
 
-    p = sub.add_parser("range", help="size and weight of a range")
-    p.add_argument("text", metavar="TEXT")
-    p.add_argument("--list", action="store_true", help="list the combos")
+    p = sub.add_parser(
+        "range", help="size, weight and compact text of a range", description="Check and summarise a range."
+    )
+    p.add_argument("text", metavar="RANGE", help="range text, e.g. 'QQ+, AKs, AKo:0.5' (or 'AA**ds' with --game plo)")
+    p.add_argument("--list", action="store_true", help="list every combo with its weight")
+    p.add_argument("--plot", metavar="FILE", help="save the range's 13 x 13 grid as a picture (.png, .svg, ...)")
     common(p)
     p.set_defaults(run=cmd_range)
 
-    p = sub.add_parser("canon", help="suit-canonical form of a hero hand and board")
-    p.add_argument("hero", metavar="HERO")
-    p.add_argument("board", metavar="BOARD")
+    p = sub.add_parser(
+        "canon",
+        help="suit-canonical form of a hero hand and board",
+        description="The suit-canonical form of a two-card hero hand with its board.",
+    )
+    p.add_argument("hero", metavar="HERO", help="two hole cards, e.g. 'AhKh'")
+    p.add_argument("board", metavar="BOARD", help="3 to 5 board cards, e.g. 'Qh 2c 3d'")
     common(p, game=False)
     p.set_defaults(run=cmd_canon)
     return parser
 
 
+def _report(message: str, as_json: bool) -> int:
+    if as_json:
+        print(json.dumps({"error": message, "status": 2}), file=sys.stderr)
+    else:
+        print(f"kelbo: error: {message}", file=sys.stderr)
+    return 2
+
+
 def main(argv: Sequence[str] | None = None) -> int:
+    argv = list(sys.argv[1:] if argv is None else argv)
+    as_json = "--json" in argv
     try:
         args = build_parser().parse_args(argv)
         out = args.run(args)
     except UsageError as e:
-        print(f"kelbo: error: {e}", file=sys.stderr)
-        return 2
+        return _report(str(e), as_json)
     except (ValueError, RuntimeError, IndexError, TypeError, OverflowError, MemoryError) as e:
-        print(f"kelbo: error: {e}", file=sys.stderr)
-        return 2
+        return _report(str(e), as_json)
     print(json.dumps(out) if isinstance(out, dict) else out)
     return 0

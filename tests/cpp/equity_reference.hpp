@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "kelbo/kelbo.hpp"
+#include "parallel/runner.hpp"
 
 namespace equity_reference {
 

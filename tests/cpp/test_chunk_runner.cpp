@@ -2,18 +2,22 @@
 
 #include <atomic>
 #include <chrono>
+#include <mutex>
 #include <set>
 #include <stdexcept>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "kelbo/kelbo.hpp"
+#include "parallel/runner.hpp"
 
 namespace {
 
 using kelbo::FastRng;
 using kelbo::internal::run_chunks_parallel;
 using kelbo::internal::run_mc_chunks;
+using kelbo::internal::run_slices;
 
 // A toy Monte-Carlo workload whose total depends on every draw, on the chunk
 // boundaries and on the merge order (a floating-point sum and an order-sensitive hash).
@@ -203,5 +207,47 @@ TEST(ChunkRunner, NonStandardExceptionCrossesThreads) {
                }),
                int);
 }
+
+// Slices cover [0, n) once, in contiguous runs of ceil(n / workers) indices,
+// on at most `workers` threads; fewer than two workers run one slice in place.
+struct SliceCase {
+  std::size_t n;
+  std::size_t workers;
+  std::size_t slices;
+};
+
+class Slices : public ::testing::TestWithParam<SliceCase> {};
+
+TEST_P(Slices, CoverTheRangeOnce) {
+  const SliceCase& c = GetParam();
+  std::vector<std::atomic<int>> seen(c.n);
+  std::mutex lock;
+  std::set<std::pair<std::size_t, std::size_t>> slices;
+  const std::thread::id caller = std::this_thread::get_id();
+  std::atomic<bool> on_caller{false};
+  run_slices(c.n, c.workers, [&](std::size_t begin, std::size_t end) {
+    if (std::this_thread::get_id() == caller) on_caller = true;
+    for (std::size_t i = begin; i < end; ++i) seen[i].fetch_add(1);
+    const std::lock_guard<std::mutex> guard(lock);
+    slices.emplace(begin, end);
+  });
+  for (std::size_t i = 0; i < c.n; ++i) ASSERT_EQ(seen[i].load(), 1) << "index " << i;
+  EXPECT_EQ(slices.size(), c.slices);
+  EXPECT_EQ(on_caller.load(), c.workers < 2 || c.n == 0);
+  const std::size_t width = c.workers < 2 || c.n == 0 ? c.n : (c.n + c.workers - 1) / c.workers;
+  std::size_t next = 0;
+  for (const auto& [begin, end] : slices) {
+    EXPECT_EQ(begin, next);
+    EXPECT_EQ(end, std::min(c.n, begin + width));
+    next = end;
+  }
+  EXPECT_EQ(next, c.n);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Slices,
+                         ::testing::Values(SliceCase{0, 4, 1}, SliceCase{10, 1, 1}, SliceCase{10, 0, 1},
+                                           SliceCase{10, 3, 3}, SliceCase{10, 4, 4},  // widths 3, 3, 3, 1
+                                           SliceCase{9, 6, 5},                       // width 2: only five slices
+                                           SliceCase{5, 8, 5}, SliceCase{100000, 2, 2}));
 
 }  // namespace

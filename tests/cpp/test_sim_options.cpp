@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "kelbo/kelbo.hpp"
+#include "parallel/runner.hpp"
 
 namespace {
 
@@ -149,7 +150,9 @@ TEST_P(McWorkers, RequestedCount) {
   set("KELBO_NUM_THREADS", c.kelbo_env);
   set("KBO_NUM_THREADS", c.kbo_env);
   const std::int32_t expected = c.expected == 0 ? hardware_workers() : c.expected;
-  EXPECT_EQ(kelbo::internal::mc_requested_workers(c.threads, c.iterations), expected);
+  using namespace kelbo::internal;
+  EXPECT_EQ(choose_workers(c.threads, c.iterations, kMcParallelThreshold, kNoWorkerCap, AutoWorkers::Environment),
+            expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -175,5 +178,39 @@ INSTANTIATE_TEST_SUITE_P(
                       WorkerCase{0, 1000000, "3", "2", 3},            // the long name first
                       WorkerCase{0, 1000000, "", "6", 6},
                       WorkerCase{0, 1000000, "4x", "2", 0}));  // an invalid long name is not skipped
+
+// The stages that do not read the environment: the same rules with the
+// hardware count, then the cap (at least one worker).
+struct StageCase {
+  std::int32_t threads;
+  std::uint64_t work;
+  std::uint64_t threshold;
+  std::uint64_t cap;
+  std::int32_t expected;  // 0 stands for the hardware concurrency
+};
+
+class StageWorkers : public ThreadEnv, public ::testing::WithParamInterface<StageCase> {};
+
+TEST_P(StageWorkers, ChosenCount) {
+  const StageCase& c = GetParam();
+  set("KELBO_NUM_THREADS", "3");  // never consulted here
+  set("KBO_NUM_THREADS", "3");
+  const std::int32_t expected = c.expected == 0 ? hardware_workers() : c.expected;
+  EXPECT_EQ(kelbo::internal::choose_workers(c.threads, c.work, c.threshold, c.cap), expected);
+}
+
+constexpr std::uint64_t kAny = kelbo::internal::kNoWorkerCap;
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, StageWorkers,
+    ::testing::Values(StageCase{6, 5, 100, kAny, 6},           // explicit count, below the threshold
+                      StageCase{6, 5, 100, 4, 4},              // capped
+                      StageCase{6, 5, 100, 0, 1},              // an empty cap still leaves one
+                      StageCase{-3, 1000, 100, kAny, 1},       // negative forces one
+                      StageCase{0, 99, 100, kAny, 1},          // automatic, below the threshold
+                      StageCase{0, 100, 100, kAny, 0},         // automatic: the hardware, not the environment
+                      StageCase{0, 0, 0, kAny, 0},             // no threshold
+                      StageCase{0, 100, 100, 1, 1},
+                      StageCase{2147483647, 1, 0, kAny, 2147483647}));
 
 }  // namespace

@@ -28,19 +28,20 @@ def test_parse_cards_accepts_texts_cards_and_masks(cards, expected):
 @pytest.mark.parametrize(
     "cards, message",
     [
-        ("AhA", "Card string must be 2 characters"),
-        ("Ah Xs", "Invalid rank char"),
-        ("AhAx", "Invalid suit char"),
-        ("10s", "Card string must be 2 characters"),
-        ("AhAh", "duplicate card: Ah"),
-        (-1, "a card mask must fit 64 unsigned bits (got -1)"),
-        (1 << 64, "a card mask must fit 64 unsigned bits (got 18446744073709551616)"),
+        ("AhA", "card 'AhA' is not 2 characters; a card is a rank (2-9, T, J, Q, K, A) followed by a suit"),
+        ("Ah Xs", "card 'Xs' in 'Ah Xs' has an invalid rank 'X'; a card is"),
+        ("AhAx", "card 'Ax' in 'AhAx' has an invalid suit 'x'; a card is"),
+        ("10s", "card '10s' is not 2 characters"),
+        ("AhAh", "card Ah is given twice"),
+        (-1, "a card mask must be a non-negative integer below 2**52 (got -1)"),
+        (1 << 64, "a card mask must be a non-negative integer below 2**52 (got 18446744073709551616)"),
+        (1 << 52, "a card mask must be a non-negative integer below 2**52 (got 4503599627370496)"),
     ],
 )
 def test_parse_cards_errors_carry_the_parser_message(cards, message):
     with pytest.raises(ValueError) as info:
         kelbo.to_mask(cards)
-    assert str(info.value) == message
+    assert str(info.value).startswith(message)
 
 
 def test_parse_cards_rejects_other_types():
@@ -62,7 +63,7 @@ def test_wrappers_agree_with_the_extension():
     wrapped = kelbo.calculate_equity([hero, villain], board)
     assert [p.equity for p in wrapped.players] == [p.equity for p in direct.players]
     assert wrapped.exact and wrapped.trials == 990
-    assert repr(kelbo.evaluate("Ah Kh Qh Jh Th")) == "Straight Flush [14]"
+    assert str(kelbo.evaluate("Ah Kh Qh Jh Th")) == "Straight Flush [A]"
     assert kelbo.evaluate_hand("Ah Kh Qh 2c 3d", "Jh Th").category == kelbo.HandCategory.StraightFlush
     assert kelbo.judge(["AhAs", "KdKc"], "2c 7d 9h Ts 3c") == [0]
     hero_c, board_c = kelbo.canonicalize_hero_and_board("AhKh", "Qh 2c 3d")

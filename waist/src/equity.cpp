@@ -2,6 +2,7 @@
 #include <cstddef>
 #include <vector>
 
+#include "game.hpp"
 #include "guard.hpp"
 #include "kelbo/kelbo.hpp"
 #include "sim_options.hpp"
@@ -34,7 +35,7 @@ int kelbo_calculate_equity(const uint64_t* hole_masks, int32_t num_players, uint
     const std::vector<kelbo::CardMask> holes(hole_masks, hole_masks + num_players);
     const kelbo::EquityResult result =
         kelbo::calculate_equity(holes, board_mask, to_core_options(*options),
-                                game == KELBO_GAME_PLO ? kelbo::GameType::Plo : kelbo::GameType::Holdem);
+                                game_type(game));
     const std::size_t n = std::min(result.players.size(), static_cast<std::size_t>(std::max(players_capacity, 0)));
     for (std::size_t i = 0; i < n; ++i) {
       if (out_winrate != nullptr) out_winrate[i] = result.players[i].winrate;

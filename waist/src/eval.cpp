@@ -1,5 +1,6 @@
 #include <vector>
 
+#include "game.hpp"
 #include "guard.hpp"
 #include "kelbo/kelbo.hpp"
 
@@ -16,8 +17,6 @@ void write_value(const kelbo::HandValue& value, kelbo_hand_value_t* out) noexcep
   out->kicker_count = value.kicker_count;
   for (std::size_t i = 0; i < value.kickers.size(); ++i) out->kickers[i] = value.kickers[i];
 }
-
-kelbo::GameType game_type(int game) noexcept { return game == KELBO_GAME_PLO ? kelbo::GameType::Plo : kelbo::GameType::Holdem; }
 
 }  // namespace
 

@@ -100,7 +100,7 @@ int kelbo_range_empty(const kelbo_range* range, int* out_empty) {
 int kelbo_range_game(const kelbo_range* range, int* out_game) {
   if (range == nullptr) return fail_null("kelbo_range_game", "range");
   if (out_game == nullptr) return fail_null("kelbo_range_game", "out_game");
-  *out_game = range->range.game == kelbo::GameType::Plo ? KELBO_GAME_PLO : KELBO_GAME_HOLDEM;
+  *out_game = game_code(range->range.game);
   return KELBO_OK;
 }
 

@@ -5,6 +5,7 @@
 
 #include "kelbo/kelbo.hpp"
 #include "kelbo/waist.h"
+#include "game.hpp"
 
 struct kelbo_range {
   kelbo::Range range;
@@ -15,10 +16,6 @@ namespace kelbo::waist {
 // Moves `range` into a new handle stored through `out_range` (already checked).
 inline void store_range(kelbo::Range range, kelbo_range** out_range) {
   *out_range = new kelbo_range{std::move(range)};
-}
-
-inline kelbo::GameType game_type(int game) noexcept {
-  return game == KELBO_GAME_PLO ? kelbo::GameType::Plo : kelbo::GameType::Holdem;
 }
 
 }  // namespace kelbo::waist

@@ -280,7 +280,7 @@ std::uint32_t judge_plo_mask(std::span<const CardMask> players, CardMask board);
 }  // namespace internal
 
 // ===========================================================================
-// Simulation options, seeding and the chunk runner
+// Simulation options and seeding
 // ===========================================================================
 
 enum class SimulationMode : std::uint8_t { Exact = 0, MonteCarloRandom = 1, MonteCarloSeeded = 2 };
@@ -377,76 +377,9 @@ class FastRng {
 
 namespace internal {
 
-// Trials per Monte-Carlo chunk; the same for every caller and thread count.
-inline constexpr std::uint64_t kMcChunkSize = 65536;
-// From this many trials on, an automatic thread count may use several threads.
-inline constexpr std::uint64_t kMcParallelThreshold = 200000;
-
 // The master seed of one computation: `seed` when deterministic, otherwise 64
 // fresh bits from the operating system's random source.
 std::uint64_t resolve_master_seed(const SimulationOptions& options);
-
-// Seed of chunk k's generator: the master seed for chunk 0, otherwise the
-// (k + 1)-th output of a SplitMix64 stream started at the master seed.
-constexpr std::uint64_t chunk_seed(std::uint64_t master, std::uint64_t chunk) noexcept {
-  return chunk == 0 ? master : mix64(master + (chunk + 1) * kGoldenGamma);
-}
-
-// The value of environment variable `name` when set and non-empty; for names
-// starting with "KELBO_", falls back to the same name with prefix "KBO_".
-// Null when neither is set.
-const char* getenv_compat(const char* name) noexcept;
-
-// Threads asked for by a Monte-Carlo run of `iterations` trials (at least two
-// chunks) before capping by the chunk count: threads > 0 as given, < 0 one,
-// 0 one below 200000 trials, else KELBO_NUM_THREADS when valid, else the
-// hardware concurrency (0 read as 1).
-std::int32_t mc_requested_workers(std::int32_t threads, std::uint64_t iterations);
-
-using ChunkCall = void (*)(void* context, std::uint64_t chunk);
-
-// Type-erased core of run_chunks_parallel.
-void run_chunks_parallel_erased(std::uint64_t num_chunks, std::int32_t workers, void* context, ChunkCall call);
-
-// Runs fn(0) .. fn(num_chunks - 1). With workers < 2 they run in order on the
-// calling thread and a failure propagates at once. Otherwise exactly `workers`
-// threads (the caller caps the count) take chunk numbers from one atomic
-// counter; a thread whose chunk throws stops taking chunks, the others carry on.
-// All threads are joined before the call returns, and the failure of the
-// lowest-numbered failed chunk is rethrown.
-template <class Fn>
-void run_chunks_parallel(std::uint64_t num_chunks, std::int32_t workers, Fn&& fn) {
-  using F = std::remove_reference_t<Fn>;
-  ChunkCall call = [](void* context, std::uint64_t chunk) { (*static_cast<F*>(context))(chunk); };
-  run_chunks_parallel_erased(num_chunks, workers, const_cast<void*>(static_cast<const void*>(std::addressof(fn))),
-                             call);
-}
-
-// Runs a Monte-Carlo simulation of `iterations` trials cut into chunks of
-// kMcChunkSize. Chunk k gets FastRng(chunk_seed(master_seed, k)) and its trial
-// count; chunk_fn(count, rng) returns its ChunkResult. After every chunk has
-// run, merge_fn sees the results in chunk order on the calling thread, so a
-// seeded run gives the same totals for every thread count.
-template <class ChunkResult, class ChunkFn, class MergeFn>
-void run_mc_chunks(std::uint64_t iterations, std::int32_t threads, std::uint64_t master_seed, ChunkFn&& chunk_fn,
-                   MergeFn&& merge_fn) {
-  const std::uint64_t num_chunks = (iterations + (kMcChunkSize - 1)) / kMcChunkSize;
-  std::vector<ChunkResult> slots(static_cast<std::size_t>(num_chunks));
-  auto job = [&](std::uint64_t chunk) {
-    FastRng rng(chunk_seed(master_seed, chunk));
-    const std::uint64_t count = std::min(kMcChunkSize, iterations - chunk * kMcChunkSize);
-    slots[static_cast<std::size_t>(chunk)] = chunk_fn(count, rng);
-  };
-  if (num_chunks == 1) {
-    job(0);
-  } else if (num_chunks > 1) {
-    const std::int32_t requested = mc_requested_workers(threads, iterations);
-    const auto workers = static_cast<std::int32_t>(
-        std::max<std::uint64_t>(1, std::min<std::uint64_t>(static_cast<std::uint64_t>(requested), num_chunks)));
-    run_chunks_parallel(num_chunks, workers, job);
-  }
-  for (const ChunkResult& slot : slots) merge_fn(slot);
-}
 
 }  // namespace internal
 

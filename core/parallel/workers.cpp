@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -5,7 +6,7 @@
 #include <string>
 #include <thread>
 
-#include "kelbo/kelbo.hpp"
+#include "parallel/workers.hpp"
 
 namespace kelbo::internal {
 namespace {
@@ -44,12 +45,19 @@ const char* getenv_compat(const char* name) noexcept {
   }
 }
 
-std::int32_t mc_requested_workers(std::int32_t threads, std::uint64_t iterations) {
-  if (threads > 0) return threads;
-  if (threads < 0 || iterations < kMcParallelThreshold) return 1;
-  if (const std::int32_t from_env = parse_thread_count(getenv_compat("KELBO_NUM_THREADS"))) return from_env;
-  const unsigned hardware = std::thread::hardware_concurrency();
-  return hardware == 0 ? 1 : static_cast<std::int32_t>(std::min<unsigned>(hardware, INT32_MAX));
+std::int32_t choose_workers(std::int32_t threads, std::uint64_t work, std::uint64_t threshold, std::uint64_t cap,
+                            AutoWorkers source) {
+  std::int32_t requested = 1;
+  if (threads > 0) {
+    requested = threads;
+  } else if (threads == 0 && work >= threshold) {
+    requested = source == AutoWorkers::Environment ? parse_thread_count(getenv_compat("KELBO_NUM_THREADS")) : 0;
+    if (requested == 0) {
+      const unsigned hardware = std::thread::hardware_concurrency();
+      requested = hardware == 0 ? 1 : static_cast<std::int32_t>(std::min<unsigned>(hardware, INT32_MAX));
+    }
+  }
+  return static_cast<std::int32_t>(std::max<std::uint64_t>(1, std::min(static_cast<std::uint64_t>(requested), cap)));
 }
 
 }  // namespace kelbo::internal

@@ -3,7 +3,7 @@
 #include <system_error>
 #include <thread>
 
-#include "kelbo/kelbo.hpp"
+#include "parallel/runner.hpp"
 
 namespace kelbo::internal {
 namespace {
