@@ -5,6 +5,8 @@
 #include <random>
 #include <vector>
 
+#include "eval/plo_kernel.hpp"
+#include "eval/tables.hpp"
 #include "kelbo/kelbo.hpp"
 
 namespace {

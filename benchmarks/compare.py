@@ -248,6 +248,35 @@ def case_range_equity(quick: bool) -> None:
         t = median_time(lambda: eval7.py_all_hands_vs_range(hr, vr, e7board, iters), 1)
         record(case, "eval7 (MC per hand)", t, k, f"{iters:,} trials per hero hand")
 
+    # Before the flop exact requests are answered from the preflop table.
+    for case, hero_text, villain_text in (
+        ("range v range, preflop (AA,KK v QQ,AKs)", "AA,KK", "QQ,AKs"),
+        ("range v range, preflop (top 15% v top 30%)", None, None),
+    ):
+        hero = kelbo.range.generate_top_percent_range(0.15) if hero_text is None else kelbo.parse_range(hero_text)
+        villain = kelbo.range.generate_top_percent_range(0.30) if villain_text is None else kelbo.parse_range(villain_text)
+        k = median_time(lambda: kelbo.calculate_range_equity(hero, villain), 9)
+        record(case, "kelbo", k, k, "exact, per combo (preflop table)")
+        if hero_text is not None:
+            table = kelbo.calculate_range_equity(hero, villain)
+            board_list = kelbo.simulation.calculate_range_equity(hero.raw, villain.raw, 0, opts, RangeEquityMode.PerCombo)
+            t = median_time(
+                lambda: kelbo.simulation.calculate_range_equity(hero.raw, villain.raw, 0, opts, RangeEquityMode.PerCombo), 1)
+            record(case, "kelbo board-list engine", t, k, "exact, per combo")
+            check([(e.combo_mask, e.equity) for e in table.hero] == [(e.combo_mask, e.equity) for e in board_list.hero]
+                  and table.hero_aggregate_equity == board_list.hero_aggregate_equity,
+                  "preflop table differs from the board-list engine")
+        if eval7 is not None:
+            names = kelbo.range.rank_starting_hands(0.15) if hero_text is None else [hero_text]
+            vnames = kelbo.range.rank_starting_hands(0.30) if villain_text is None else [villain_text]
+            hr, vr = eval7.HandRange(",".join(names)), eval7.HandRange(",".join(vnames))
+            iters = 2_000 if quick else 10_000
+            t = median_time(lambda: eval7.py_all_hands_vs_range(hr, vr, [], iters), 1)
+            record(case, "eval7 (MC per hand)", t, k, f"{iters:,} trials per hero hand")
+    case = "range v range, preflop (all v all)"
+    k = median_time(lambda: kelbo.calculate_range_equity("random", "random", mode=RangeEquityMode.AggregateOnly), 5)
+    record(case, "kelbo", k, k, "exact aggregate, 1,326 x 1,326 hands")
+
 
 def main() -> int:
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])

@@ -2,6 +2,8 @@
 
 #include <bit>
 #include <cstring>
+#include <new>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
@@ -19,6 +21,17 @@ bool is_u64_format(std::string_view format, py::ssize_t itemsize) {
 }
 
 [[noreturn]] void raise_type_error(const std::string& text) { throw py::type_error(text); }
+
+// A sequence claiming more items than memory holds (its __len__ may say anything).
+[[noreturn]] void raise_too_long(const char* function, const py::handle& source) {
+  const Py_ssize_t length = PyObject_Length(source.ptr());
+  if (length < 0) PyErr_Clear();
+  const std::string count = length < 0 ? std::string("an unknown number of") : std::to_string(length);
+  const std::string text = std::string(function) + ": a sequence of " + count +
+                           " items does not fit in memory as unsigned 64-bit integers";
+  PyErr_SetString(PyExc_MemoryError, text.c_str());
+  throw py::error_already_set();
+}
 
 }  // namespace
 
@@ -45,6 +58,10 @@ U64Input::U64Input(const py::handle& source, const char* function) {
   }
   try {
     copy_ = py::cast<std::vector<std::uint64_t>>(source);
+  } catch (const std::length_error&) {
+    raise_too_long(function, source);  // "vector::reserve" from a huge __len__
+  } catch (const std::bad_alloc&) {
+    raise_too_long(function, source);
   } catch (const py::cast_error&) {
     raise_type_error(std::string(function) + ": expected a buffer or a sequence of unsigned 64-bit integers, got " +
                      py::str(py::type::of(source).attr("__name__")).cast<std::string>());

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "common.hpp"
+#include "interrupt.hpp"
 
 namespace kelbo_py {
 namespace {
@@ -16,9 +17,20 @@ struct SituationsOwner {
   ~SituationsOwner() { kelbo_canonical_situations_destroy(handle); }
 };
 
-py::list generate_canonical_situations(int board_size) {
+py::list generate_canonical_situations(int board_size, py::object progress) {
   SituationsOwner owner;
-  check(kelbo_generate_canonical_situations(board_size, 2, &owner.handle));
+  {
+    Interruptible watch(std::move(progress));
+    int status = KELBO_OK;
+    std::string message;
+    {
+      py::gil_scoped_release release;
+      status = kelbo_generate_canonical_situations(board_size, 2, &owner.handle);
+      if (status != KELBO_OK) message = kelbo_last_error_message();
+    }
+    watch.finish();
+    if (status != KELBO_OK) raise_status_message(status, message.c_str());
+  }
   std::int64_t total = 0;
   check(kelbo_canonical_situations_count(owner.handle, &total));
 
@@ -31,6 +43,8 @@ py::list generate_canonical_situations(int board_size) {
     std::int64_t written = 0;
     check(kelbo_canonical_situations_fill(owner.handle, offset, kBatch, heroes.data(), boards.data(), &written));
     if (written <= 0) raise_runtime_error("canonical situations fill stalled");
+    // Building millions of tuples takes seconds: let Ctrl-C through between batches.
+    if (PyErr_CheckSignals() != 0) throw py::error_already_set();
     for (std::int64_t i = 0; i < written; ++i) {
       const auto k = static_cast<std::size_t>(i);
       // Built with the plain C API: for millions of pairs the generic casters cost more than the generation.
@@ -51,16 +65,9 @@ py::list generate_canonical_situations(int board_size) {
 }
 
 std::string canonicalize_hand(const std::vector<PyCard>& hand) {
-  std::uint8_t local[52];
-  std::vector<std::uint8_t> heap;
-  std::uint8_t* ids = local;
-  if (hand.size() > sizeof local) {
-    heap.resize(hand.size());
-    ids = heap.data();
-  }
-  for (std::size_t i = 0; i < hand.size(); ++i) ids[i] = hand[i].id;
-  const int count = static_cast<int>(hand.size());
-  return read_text([&](char* b, int n, int* len) { return kelbo_canonicalize_hand_ids(ids, count, b, n, len); });
+  const IdBuffer ids(hand);
+  return read_text(
+      [&](char* b, int n, int* len) { return kelbo_canonicalize_hand_ids(ids.data(), ids.count(), b, n, len); });
 }
 
 }  // namespace
@@ -115,7 +122,8 @@ void register_canonicalize_module(py::module_& m) {
       },
       py::arg("hero_mask"));
 
-  canon.def("generate_canonical_situations", &generate_canonical_situations, py::arg("board_size"));
+  canon.def("generate_canonical_situations", &generate_canonical_situations, py::arg("board_size"), py::kw_only(),
+             py::arg("progress") = py::none());
 }
 
 }  // namespace kelbo_py

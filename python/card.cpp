@@ -28,7 +28,7 @@ void register_card_module(py::module_& m) {
       .def_property_readonly("id", [](const PyCard& c) { return c.id; })
       .def_static("from_string", [](const std::string& text) {
         std::uint8_t id = 255;
-        check(kelbo_card_from_string(text.c_str(), &id));
+        check(kelbo_card_from_string(c_text(text, "Card.from_string"), &id));
         return PyCard{id};
       })
       .def_static("from_id", [](std::uint8_t id) {

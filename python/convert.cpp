@@ -2,23 +2,28 @@
 
 namespace kelbo_py {
 
-std::vector<std::uint8_t> card_ids(const std::vector<PyCard>& cards) {
-  std::vector<std::uint8_t> ids(cards.size());
-  for (std::size_t i = 0; i < cards.size(); ++i) ids[i] = cards[i].id;
-  return ids;
+int game_code(PyGameType game) {
+  switch (game) {
+    case PyGameType::Holdem: return KELBO_GAME_HOLDEM;
+    case PyGameType::Plo: return KELBO_GAME_PLO;
+  }
+  const std::string text = "game must be GameType.Holdem or GameType.Plo, not GameType(" +
+                           std::to_string(static_cast<int>(game)) + ")";
+  raise_value_error(text.c_str());
+}
+
+const char* c_text(const std::string& text, const char* context) {
+  if (text.find('\0') != std::string::npos) {
+    const std::string message = std::string(context) + ": text must not contain NUL characters";
+    raise_value_error(message.c_str());
+  }
+  return text.c_str();
 }
 
 std::uint64_t py_cards_to_mask(const std::vector<PyCard>& cards) {
-  std::uint8_t local[52];
-  std::vector<std::uint8_t> heap;
-  std::uint8_t* ids = local;
-  if (cards.size() > sizeof local) {
-    heap.resize(cards.size());
-    ids = heap.data();
-  }
-  for (std::size_t i = 0; i < cards.size(); ++i) ids[i] = cards[i].id;
+  const IdBuffer ids(cards);
   std::uint64_t mask = 0;
-  check(kelbo_cards_to_mask(ids, static_cast<int>(cards.size()), &mask));
+  check(kelbo_cards_to_mask(ids.data(), ids.count(), &mask));
   return mask;
 }
 

@@ -26,26 +26,6 @@ class PyDeck {
   kelbo_deck* handle_;
 };
 
-// Card ids of a sequence, in a local buffer for up to 52 cards and on the heap beyond.
-class IdBuffer {
- public:
-  explicit IdBuffer(const std::vector<PyCard>& cards) : count_(static_cast<int>(cards.size())) {
-    if (cards.size() > sizeof local_) {
-      heap_.resize(cards.size());
-      data_ = heap_.data();
-    }
-    for (std::size_t i = 0; i < cards.size(); ++i) data_[i] = cards[i].id;
-  }
-  const std::uint8_t* data() const noexcept { return data_; }
-  int count() const noexcept { return count_; }
-
- private:
-  std::uint8_t local_[kMaxDeck];
-  std::vector<std::uint8_t> heap_;
-  std::uint8_t* data_ = local_;
-  int count_;
-};
-
 PyDeck make_fresh_deck() {
   kelbo_deck* handle = nullptr;
   check(kelbo_deck_create(&handle));

@@ -18,20 +18,31 @@ enum class PyHandCategory : std::uint8_t {
   StraightFlush = 9
 };
 
-std::string describe(const kelbo_hand_value_t& value) {
+// The C ABI hand value in a class of its own, so that its storage is
+// default-initialised (see default_storage): all zero, no kickers.
+struct PyHandValue {
+  kelbo_hand_value_t value{};
+
+  static void* operator new(std::size_t size) { return default_storage<PyHandValue>(size); }
+  static void operator delete(void* storage) noexcept { ::operator delete(storage); }
+};
+
+std::string describe(const PyHandValue& hand) {
+  const kelbo_hand_value_t& value = hand.value;
   return read_text([&](char* buffer, int capacity, int* length) {
     return kelbo_describe_hand(&value, buffer, capacity, length);
   });
 }
 
-py::list kickers_of(const kelbo_hand_value_t& value) {
+py::list kickers_of(const PyHandValue& hand) {
+  const kelbo_hand_value_t& value = hand.value;
   const int count = std::clamp(value.kicker_count, 0, 5);
   py::list kickers(static_cast<py::size_t>(count));
   for (int i = 0; i < count; ++i) kickers[static_cast<py::size_t>(i)] = value.kickers[i];
   return kickers;
 }
 
-kelbo_hand_value_t evaluate_cards(const std::vector<PyCard>& cards) {
+PyHandValue evaluate_cards(const std::vector<PyCard>& cards) {
   std::array<std::uint8_t, 52> local{};
   std::vector<std::uint8_t> heap;
   std::uint8_t* ids = local.data();
@@ -40,21 +51,21 @@ kelbo_hand_value_t evaluate_cards(const std::vector<PyCard>& cards) {
     ids = heap.data();
   }
   for (std::size_t i = 0; i < cards.size(); ++i) ids[i] = cards[i].id;
-  kelbo_hand_value_t value{};
-  check(kelbo_evaluate_cards(ids, static_cast<int>(cards.size()), &value));
-  return value;
+  PyHandValue hand;
+  check(kelbo_evaluate_cards(ids, static_cast<int>(cards.size()), &hand.value));
+  return hand;
 }
 
-kelbo_hand_value_t evaluate_mask(std::uint64_t card_mask) {
-  kelbo_hand_value_t value{};
-  check(kelbo_evaluate_mask(card_mask, &value));
-  return value;
+PyHandValue evaluate_mask(std::uint64_t card_mask) {
+  PyHandValue hand;
+  check(kelbo_evaluate_mask(card_mask, &hand.value));
+  return hand;
 }
 
-kelbo_hand_value_t evaluate_hand(std::uint64_t board_mask, std::uint64_t hole_mask, PyGameType game) {
-  kelbo_hand_value_t value{};
-  check(kelbo_evaluate_hand(board_mask, hole_mask, game_code(game), &value));
-  return value;
+PyHandValue evaluate_hand(std::uint64_t board_mask, std::uint64_t hole_mask, PyGameType game) {
+  PyHandValue hand;
+  check(kelbo_evaluate_hand(board_mask, hole_mask, game_code(game), &hand.value));
+  return hand;
 }
 
 std::vector<int> judge(const std::vector<std::uint64_t>& player_hole_masks, std::uint64_t board_mask,
@@ -84,9 +95,9 @@ void register_eval_module(py::module_& m) {
       .value("FourOfAKind", PyHandCategory::FourOfAKind)
       .value("StraightFlush", PyHandCategory::StraightFlush);
 
-  py::class_<kelbo_hand_value_t>(eval, "HandValue")
-      .def_property_readonly("category", [](const kelbo_hand_value_t& v) {
-        return static_cast<PyHandCategory>(static_cast<std::uint8_t>(v.category));
+  py::class_<PyHandValue>(eval, "HandValue")
+      .def_property_readonly("category", [](const PyHandValue& v) {
+        return static_cast<PyHandCategory>(static_cast<std::uint8_t>(v.value.category));
       })
       .def_property_readonly("kickers", &kickers_of)
       .def("__repr__", &describe);

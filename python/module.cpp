@@ -1,6 +1,7 @@
 #include <cstring>
 #include <new>
 #include <stdexcept>
+#include <string>
 
 #include "common.hpp"
 
@@ -24,7 +25,9 @@ void set_error(PyObject* type, const char* message) {
 void raise_status_message(int status, const char* message) {
   // Indexed by status + 3 for the codes -3..-1.
   static PyObject* const* const kTypes[] = {&PyExc_MemoryError, &PyExc_IndexError, &PyExc_ValueError};
-  PyObject* type = (status >= -3 && status <= -1) ? *kTypes[status + 3] : PyExc_RuntimeError;
+  PyObject* type = (status >= -3 && status <= -1) ? *kTypes[status + 3]
+                   : status == KELBO_ECANCELLED       ? PyExc_KeyboardInterrupt
+                                                      : PyExc_RuntimeError;
   set_error(type, message);
   throw py::error_already_set();
 }
@@ -38,6 +41,18 @@ void raise_runtime_error(const char* text) {
   throw py::error_already_set();
 }
 
+void raise_state_type_error(const char* type_name, const char* field, const py::handle& value) {
+  const std::string text = std::string(type_name) + ".__setstate__: field '" + field +
+                           "' of the pickled state has the wrong type (" +
+                           py::str(py::type::of(value).attr("__name__")).cast<std::string>() + ")";
+  set_error(PyExc_TypeError, text.c_str());
+  throw py::error_already_set();
+}
+
+}  // namespace kelbo_py
+
+namespace kelbo_py {
+void register_tables_module(py::module_& m);  // tables.cpp
 }  // namespace kelbo_py
 
 PYBIND11_MODULE(_kelbo, m) {
@@ -65,4 +80,6 @@ PYBIND11_MODULE(_kelbo, m) {
   register_simulation_module(m, simulation);
   register_utils_module(m);
   register_canonicalize_module(m);
+  register_preflop_module(m);
+  register_tables_module(m);
 }

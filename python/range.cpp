@@ -31,11 +31,13 @@ PyRange make_range(Create&& create, std::optional<PyGameType> recorded) {
   return adopt(handle, recorded);
 }
 
-// The C ABI takes NUL-terminated text: a Python str holding U+0000 would be cut
-// short there and parse as a different range, so it is refused instead.
-const char* c_text(const std::string& text) {
-  if (text.find('\0') != std::string::npos) raise_value_error("kelbo.range: text must not contain NUL characters");
-  return text.c_str();
+// Parses may take milliseconds (a PLO item, a long text) and run without the
+// interpreter lock then; short Hold'em texts keep it, as giving it up and
+// taking it back costs more than they do.
+constexpr std::size_t kUnlockedParseFrom = 256;
+
+bool parse_unlocked(const std::string& text, int game) {
+  return game == KELBO_GAME_PLO || text.size() >= kUnlockedParseFrom;
 }
 
 // Reads combos through the two-call array convention of `read(masks, weights, capacity, &total)`.
@@ -117,7 +119,8 @@ void register_range_module(py::module_& m) {
       .def(py::pickle([](const PyCombo& c) { return py::make_tuple(c.mask, c.weight); },
                       [](const py::tuple& state) {
                         if (state.size() != 2) raise_value_error("kelbo.range: invalid pickled Combo state");
-                        return PyCombo{state[0].cast<std::uint64_t>(), state[1].cast<double>()};
+                        return PyCombo{state_field<std::uint64_t>(state, 0, "Combo", "mask"),
+                                       state_field<double>(state, 1, "Combo", "weight")};
                       }));
 
   py::class_<PyRange>(range, "Range")
@@ -132,20 +135,29 @@ void register_range_module(py::module_& m) {
           },
           [](const py::tuple& state) {
             if (state.size() != 2) raise_value_error("kelbo.range: invalid pickled Range state");
+            const auto game = state_field<PyGameType>(state, 0, "Range", "game");
             std::vector<PyCombo> combos;
-            for (const py::handle item : state[1].cast<py::list>()) {
+            for (const py::handle item : state_field<py::list>(state, 1, "Range", "combos")) {
+              if (!py::isinstance<py::tuple>(item)) raise_state_type_error("Range", "combos", item);
               const auto pair = item.cast<py::tuple>();
               if (pair.size() != 2) raise_value_error("kelbo.range: invalid pickled Range state");
-              combos.push_back({pair[0].cast<std::uint64_t>(), pair[1].cast<double>()});
+              combos.push_back({state_field<std::uint64_t>(pair, 0, "Range", "combos"),
+                                state_field<double>(pair, 1, "Range", "combos")});
             }
-            return range_from_combos(combos, state[0].cast<PyGameType>());
+            return range_from_combos(combos, game);
           }))
       .def_static(
           "from_string",
           [](const std::string& text, PyGameType game) {
-            const char* c = c_text(text);
-            return make_range([&](kelbo_range** out) { return kelbo_range_create_from_string(c, game_code(game), out); },
-                              std::nullopt);
+            const char* c = c_text(text, "kelbo.range");
+            const int code = game_code(game);
+            return make_range(
+                [&](kelbo_range** out) {
+                  if (!parse_unlocked(text, code)) return kelbo_range_create_from_string(c, code, out);
+                  py::gil_scoped_release unlocked;
+                  return kelbo_range_create_from_string(c, code, out);
+                },
+                std::nullopt);
           },
           py::arg("text"), py::arg("game") = PyGameType::Holdem)
       .def_static(
@@ -217,8 +229,17 @@ void register_range_module(py::module_& m) {
       "try_parse_range",
       [](const std::string& text) -> std::optional<PyRange> {
         kelbo_range* handle = nullptr;
-        const char* c = c_text(text);
-        check(kelbo_try_parse_range(c, &handle));
+        const char* c = c_text(text, "kelbo.range");
+        if (parse_unlocked(text, KELBO_GAME_HOLDEM)) {
+          int status = KELBO_OK;
+          {
+            py::gil_scoped_release unlocked;
+            status = kelbo_try_parse_range(c, &handle);
+          }
+          check(status);
+        } else {
+          check(kelbo_try_parse_range(c, &handle));
+        }
         if (handle == nullptr) return std::nullopt;
         return adopt(handle, std::nullopt);
       },

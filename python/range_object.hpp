@@ -12,6 +12,9 @@ namespace kelbo_py {
 struct PyCombo {
   std::uint64_t mask = 0;
   double weight = 1.0;
+
+  static void* operator new(std::size_t size) { return default_storage<PyCombo>(size); }
+  static void operator delete(void* storage) noexcept { ::operator delete(storage); }
 };
 
 // Owns one range handle; the game is the one recorded at creation. The combo

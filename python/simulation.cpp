@@ -1,5 +1,5 @@
 #include "simulation_options.hpp"
-#include "simulation_parts.hpp"
+#include "simulation_registrations.hpp"
 
 namespace kelbo_py {
 namespace {
@@ -23,11 +23,12 @@ void register_options(py::module_& sim) {
           [](const PySimulationOptions& o) { return py::make_tuple(o.iterations, o.seed, o.deterministic, o.threads); },
           [](const py::tuple& state) {
             if (state.size() != 4) raise_value_error("SimulationOptions: invalid pickled state");
+            constexpr const char* kName = "SimulationOptions";
             PySimulationOptions o;
-            o.iterations = state[0].cast<std::int32_t>();
-            o.seed = state[1].cast<std::uint64_t>();
-            o.deterministic = state[2].cast<bool>();
-            o.threads = state[3].cast<std::int32_t>();
+            o.iterations = state_field<std::int32_t>(state, 0, kName, "iterations");
+            o.seed = state_field<std::uint64_t>(state, 1, kName, "seed");
+            o.deterministic = state_field<bool>(state, 2, kName, "deterministic");
+            o.threads = state_field<std::int32_t>(state, 3, kName, "threads");
             return o;
           }))
       .def("effective_mode",

@@ -11,6 +11,9 @@ struct PySimulationOptions {
   std::uint64_t seed = 0;
   bool deterministic = false;
   std::int32_t threads = 0;
+
+  static void* operator new(std::size_t size) { return default_storage<PySimulationOptions>(size); }
+  static void operator delete(void* storage) noexcept { ::operator delete(storage); }
 };
 
 enum class PySimulationMode : std::uint8_t { Exact = 0, MonteCarloRandom = 1, MonteCarloSeeded = 2 };

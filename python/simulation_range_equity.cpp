@@ -1,32 +1,17 @@
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "interrupt.hpp"
+#include "range_equity_result.hpp"
 #include "range_object.hpp"
 #include "simulation_options.hpp"
-#include "simulation_parts.hpp"
+#include "simulation_registrations.hpp"
 
 namespace kelbo_py {
 namespace {
-
-enum class PyRangeEquityMode : std::uint8_t { PerCombo = 0, AggregateOnly = 1 };
-
-struct PyRangeEquityEntry {
-  std::uint64_t combo_mask = 0;
-  double equity = 0.0;
-  double weight = 0.0;
-};
-
-struct PyRangeEquityResult {
-  std::vector<PyRangeEquityEntry> hero;
-  std::vector<PyRangeEquityEntry> villain;
-  double hero_aggregate_equity = 0.0;
-  double villain_aggregate_equity = 0.0;
-  std::uint64_t trials = 0;
-  bool exact = false;
-  double aggregate_std_error = 0.0;
-};
 
 struct ResultDeleter {
   void operator()(kelbo_range_equity* handle) const noexcept { kelbo_range_equity_destroy(handle); }
@@ -52,13 +37,9 @@ int read_entries(const kelbo_range_equity* handle, EntryReader read, std::vector
   return KELBO_OK;
 }
 
-// The whole C ABI sequence; runs without the interpreter lock. On failure the
-// last-error text is copied into `message` on this thread.
-int compute(const PyRange& hero, const PyRange& villain, std::uint64_t board_mask, const kelbo_sim_options_t& options,
-            PyRangeEquityMode mode, PyRangeEquityResult& out, std::string& message) {
-  kelbo_range_equity* raw = nullptr;
-  int status = kelbo_calculate_range_equity(hero.handle, villain.handle, board_mask, &options,
-                                            static_cast<int32_t>(mode), &raw);
+}  // namespace
+
+int take_range_equity_result(kelbo_range_equity* raw, int status, PyRangeEquityResult& out, std::string& message) {
   const ResultHandle handle(raw);  // destroyed on every path out of here
   if (status == KELBO_OK) {
     kelbo_range_equity_summary_t summary{};
@@ -77,8 +58,25 @@ int compute(const PyRange& hero, const PyRange& villain, std::uint64_t board_mas
   return status;
 }
 
-PyRangeEquityResult calculate_range_equity(const PyRange& hero, const PyRange& villain, std::uint64_t board_mask,
-                                           const PySimulationOptions& options, PyRangeEquityMode mode) {
+namespace {
+
+// The whole C ABI sequence; runs without the interpreter lock. On failure the
+// last-error text is copied into `message` on this thread. A dead mask of
+// std::nullopt calls the original entry point, any value the one with dead cards.
+int compute(const PyRange& hero, const PyRange& villain, std::uint64_t board_mask, std::optional<std::uint64_t> dead,
+            const kelbo_sim_options_t& options, PyRangeEquityMode mode, PyRangeEquityResult& out,
+            std::string& message) {
+  kelbo_range_equity* raw = nullptr;
+  const int status = dead ? kelbo_calculate_range_equity_v2(hero.handle, villain.handle, board_mask, *dead, &options,
+                                                            static_cast<int32_t>(mode), &raw)
+                          : kelbo_calculate_range_equity(hero.handle, villain.handle, board_mask, &options,
+                                                         static_cast<int32_t>(mode), &raw);
+  return take_range_equity_result(raw, status, out, message);
+}
+
+PyRangeEquityResult range_equity(const PyRange& hero, const PyRange& villain, std::uint64_t board_mask,
+                                 std::optional<std::uint64_t> dead, const PySimulationOptions& options,
+                                 PyRangeEquityMode mode, py::object progress) {
   if (hero.game != villain.game) {
     const std::string text = std::string("calculate_range_equity: hero range is ") + game_name(hero.game) +
                              " but villain range is " + game_name(villain.game) + "; both ranges must be the same game";
@@ -87,12 +85,26 @@ PyRangeEquityResult calculate_range_equity(const PyRange& hero, const PyRange& v
   PyRangeEquityResult result;
   std::string message;
   int status = KELBO_OK;
+  Interruptible watch(std::move(progress));
   {
     py::gil_scoped_release release;
-    status = compute(hero, villain, board_mask, to_c_options(options), mode, result, message);
+    status = compute(hero, villain, board_mask, dead, to_c_options(options), mode, result, message);
   }
+  watch.finish();
   if (status != KELBO_OK) raise_status_message(status, message.c_str());
   return result;
+}
+
+PyRangeEquityResult calculate_range_equity(const PyRange& hero, const PyRange& villain, std::uint64_t board_mask,
+                                           const PySimulationOptions& options, PyRangeEquityMode mode,
+                                           py::object progress) {
+  return range_equity(hero, villain, board_mask, std::nullopt, options, mode, std::move(progress));
+}
+
+PyRangeEquityResult calculate_range_equity_v2(const PyRange& hero, const PyRange& villain, std::uint64_t board_mask,
+                                              const PySimulationOptions& options, PyRangeEquityMode mode,
+                                              std::uint64_t dead_mask, py::object progress) {
+  return range_equity(hero, villain, board_mask, dead_mask, options, mode, std::move(progress));
 }
 
 }  // namespace
@@ -113,8 +125,10 @@ void register_range_equity_results(py::module_& sim) {
       .def(py::pickle([](const PyRangeEquityEntry& e) { return py::make_tuple(e.combo_mask, e.equity, e.weight); },
                       [](const py::tuple& t) {
                         if (t.size() != 3) raise_value_error("RangeEquityEntry: invalid pickled state");
-                        return PyRangeEquityEntry{t[0].cast<std::uint64_t>(), t[1].cast<double>(),
-                                                  t[2].cast<double>()};
+                        constexpr const char* kName = "RangeEquityEntry";
+                        return PyRangeEquityEntry{state_field<std::uint64_t>(t, 0, kName, "combo_mask"),
+                                                  state_field<double>(t, 1, kName, "equity"),
+                                                  state_field<double>(t, 2, kName, "weight")};
                       }));
   py::class_<PyRangeEquityResult>(sim, "RangeEquityResult")
       .def_readonly("hero", &PyRangeEquityResult::hero)
@@ -131,21 +145,27 @@ void register_range_equity_results(py::module_& sim) {
           },
           [](const py::tuple& t) {
             if (t.size() != 7) raise_value_error("RangeEquityResult: invalid pickled state");
+            constexpr const char* kName = "RangeEquityResult";
             PyRangeEquityResult r;
-            r.hero = t[0].cast<std::vector<PyRangeEquityEntry>>();
-            r.villain = t[1].cast<std::vector<PyRangeEquityEntry>>();
-            r.hero_aggregate_equity = t[2].cast<double>();
-            r.villain_aggregate_equity = t[3].cast<double>();
-            r.trials = t[4].cast<std::uint64_t>();
-            r.exact = t[5].cast<bool>();
-            r.aggregate_std_error = t[6].cast<double>();
+            r.hero = state_field<std::vector<PyRangeEquityEntry>>(t, 0, kName, "hero");
+            r.villain = state_field<std::vector<PyRangeEquityEntry>>(t, 1, kName, "villain");
+            r.hero_aggregate_equity = state_field<double>(t, 2, kName, "hero_aggregate_equity");
+            r.villain_aggregate_equity = state_field<double>(t, 3, kName, "villain_aggregate_equity");
+            r.trials = state_field<std::uint64_t>(t, 4, kName, "trials");
+            r.exact = state_field<bool>(t, 5, kName, "exact");
+            r.aggregate_std_error = state_field<double>(t, 6, kName, "aggregate_std_error");
             return r;
           }));
 }
 
 void register_calculate_range_equity(py::module_& sim) {
   sim.def("calculate_range_equity", &calculate_range_equity, py::arg("hero_range"), py::arg("villain_range"),
-          py::arg("board_mask"), py::arg("options"), py::arg("mode") = PyRangeEquityMode::PerCombo);
+          py::arg("board_mask"), py::arg("options"), py::arg("mode") = PyRangeEquityMode::PerCombo,
+          py::kw_only(), py::arg("progress") = py::none());
+  sim.def("calculate_range_equity_v2", &calculate_range_equity_v2, py::arg("hero_range"), py::arg("villain_range"),
+          py::arg("board_mask"), py::arg("options"), py::arg("mode") = PyRangeEquityMode::PerCombo, py::kw_only(),
+          py::arg("dead_mask") = 0, py::arg("progress") = py::none(),
+          "calculate_range_equity with cards out of play: dead_mask cards leave the deck and both ranges.");
 }
 
 }  // namespace kelbo_py

@@ -33,9 +33,16 @@ PRECISE = [
     ("canonicalize.pyi", "-> tuple[list, list]:", "-> tuple[list[_kelbo.card.Card], list[_kelbo.card.Card]]:"),
     ("canonicalize.pyi", "def canonicalize_board(board: collections.abc.Sequence[_kelbo.card.Card]) -> list:",
      "def canonicalize_board(board: collections.abc.Sequence[_kelbo.card.Card]) -> list[_kelbo.card.Card]:"),
-    ("canonicalize.pyi", "def generate_canonical_situations(board_size: typing.SupportsInt | typing.SupportsIndex) -> list:",
-     "def generate_canonical_situations(board_size: typing.SupportsInt | typing.SupportsIndex) -> list[tuple[int, int]]:"),
+    ("canonicalize.pyi", "def generate_canonical_situations(board_size: typing.SupportsInt | typing.SupportsIndex, *, "
+     "progress: typing.Any = None) -> list:",
+     "def generate_canonical_situations(board_size: typing.SupportsInt | typing.SupportsIndex, *, "
+     "progress: typing.Any = None) -> list[tuple[int, int]]:"),
+    ("preflop.pyi", "-> tuple:", "-> tuple[int, int, int]:"),
+    ("preflop.pyi", "def class_matrix() -> typing.Any:", "def class_matrix() -> memoryview:"),
+    ("preflop.pyi", "def hand_matrix() -> typing.Any:", "def hand_matrix() -> memoryview:"),
 ]
+
+PROGRESS = "collections.abc.Callable[[int, int], object]"
 
 
 def main() -> int:
@@ -53,6 +60,14 @@ def main() -> int:
             if old not in text:
                 print(f"note: {name}: no '{old[:50]}...' to make precise", file=sys.stderr)
             path.write_text(text.replace(old, new))
+        # progress= takes None or a callable of (done, total).
+        for path in generated.glob("*.pyi"):
+            text = path.read_text()
+            if "progress: typing.Any = None" in text:
+                text = text.replace("progress: typing.Any = None", f"progress: {PROGRESS} | None = None")
+                if "import collections.abc\n" not in text:
+                    text = text.replace("import typing\n", "import collections.abc\nimport typing\n", 1)
+                path.write_text(text)
         eval_stub = generated / "eval.pyi"
         eval_stub.write_text(
             eval_stub.read_text()

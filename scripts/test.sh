@@ -49,7 +49,7 @@ fi
 "$venv/bin/python" -m pip install -q --upgrade pip
 "$venv/bin/python" -m pip install -q cmake ninja pybind11 "scikit-build-core>=0.10"
 echo "== Building and installing the Python package"
-"$venv/bin/python" -m pip install -q ".[test,docs,plot]"
+"$venv/bin/python" -m pip install -q ".[test,docs,plot,tables,progress]"
 
 cmake="$venv/bin/cmake"
 jobs=$(nproc 2>/dev/null || echo 2)
@@ -92,25 +92,19 @@ echo "== Python tests"
 (cd "$root/tests/python" && "$venv/bin/python" -m pytest -q "$root/tests/python")
 
 # The documentation site: it builds without a warning or a dangling reference,
-# every example in its pages and docstrings runs as a doctest, and the C and C++
-# examples compile and print exactly what the pages show.
+# and every example in its pages and docstrings runs as a doctest (the C and C++
+# programs it shows are examples/, checked above).
 echo "== Documentation"
 docs_out="$root/build/docs"
 mkdir -p "$docs_out"
 sphinx=("$venv/bin/python" -m sphinx -W -n -q --keep-going -d "$docs_out/doctrees")
 "${sphinx[@]}" -E -b html docs "$docs_out/html"  # -E: every page read afresh, no warning hides in a cache
 "${sphinx[@]}" -b doctest docs "$docs_out/doctest"
-cc -std=c11 -Wall -Wextra -Werror -Iwaist/include docs/examples/equity.c build/tests/waist/libkelbo_waist.a \
-  build/tests/core/libkelbo_core.a -lstdc++ -lpthread -lm -o "$docs_out/equity_c"
-c++ -std=c++20 -Wall -Wextra -Werror -Icore/include docs/examples/equity.cpp build/tests/core/libkelbo_core.a \
-  -lpthread -o "$docs_out/equity_cpp"
-diff -u docs/examples/equity.c.out <("$docs_out/equity_c")
-diff -u docs/examples/equity.cpp.out <("$docs_out/equity_cpp")
 
 if [ "${KELBO_SANITIZE:-1}" != "0" ]; then
   # Leak checking is part of the address sanitizer on Linux; asked for explicitly all the same.
   ASAN_OPTIONS="detect_leaks=1${ASAN_OPTIONS:+:$ASAN_OPTIONS}" UBSAN_OPTIONS="print_stacktrace=1" \
-    run_cpp build/sanitize '^Exhaustive' -DKELBO_SANITIZE=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo
+    run_cpp build/sanitize 'Exhaustive' -DKELBO_SANITIZE=ON -DKELBO_DISPATCH=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo
 fi
 
 # A few seconds of every libFuzzer target (range texts, card text, the C ABI
@@ -119,7 +113,7 @@ if [ "${KELBO_FUZZ_SMOKE:-1}" != "0" ]; then
   if command -v clang++ >/dev/null 2>&1; then
     echo "== Fuzz smoke run"
     "$cmake" -S . -B build/fuzz -G Ninja -DCMAKE_MAKE_PROGRAM="$venv/bin/ninja" -DCMAKE_CXX_COMPILER=clang++ \
-      -DKELBO_FUZZ=ON -DKELBO_BUILD_PYTHON=OFF -DKELBO_WERROR=ON >/dev/null
+      -DKELBO_FUZZ=ON -DKELBO_DISPATCH=OFF -DKELBO_BUILD_PYTHON=OFF -DKELBO_WERROR=ON >/dev/null
     "$cmake" --build build/fuzz -j "$jobs" --target kelbo_fuzzers
     mkdir -p build/fuzz/artifacts
     for target in build/fuzz/fuzz/fuzz_*; do

@@ -3,7 +3,9 @@
 #include <string>
 #include <utility>
 
+#include "canon/legacy.hpp"
 #include "canon/suit_sort.hpp"
+#include "eval/tables.hpp"
 
 namespace kelbo {
 namespace {

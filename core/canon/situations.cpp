@@ -12,6 +12,7 @@
 #include "canon/hero_symmetry.hpp"
 #include "canon/suit_sort.hpp"
 #include "canon/zeroed_slots.hpp"
+#include "parallel/control.hpp"
 #include "parallel/runner.hpp"
 
 namespace kelbo {
@@ -64,6 +65,23 @@ class alignas(64) FlatU64Set {
         slot = key;
         ++count_;
         return;
+      }
+    }
+  }
+
+  // Faults in every page of the slots, with stop checks in between. The
+  // kernel clears the pages of a fresh mapping on first touch, 2 MiB at a
+  // time where it grants huge pages; done here, the clearing runs in steps a
+  // stop check separates, instead of inside random inserts.
+  void fault_in() {
+    constexpr std::size_t kSlotsPerPage = 4096 / sizeof(std::uint64_t);
+    constexpr std::size_t kPagesPerCheck = 2048;  // 8 MiB
+    const std::size_t count = static_cast<std::size_t>(mask_) + 1;
+    for (std::size_t i = 0, pages = 0; i < count; i += kSlotsPerPage) {
+      slots_[i] = 0;  // the slot is still empty: only the touch matters
+      if (++pages == kPagesPerCheck) {
+        pages = 0;
+        internal::poll_stop();
       }
     }
   }
@@ -128,6 +146,10 @@ constexpr std::pair<CardMask, CardMask> decode_situation(std::uint64_t key) noex
 // Slot-count hints by board size. Rounded up to powers of two (4, 32 and 256 Mi
 // slots) they keep every set below half full: the largest result has
 // 13,960,050 turn and 123,156,254 river situations.
+// Boards (or set slots) between two stop checks: a check is a thread-local
+// load and a compare, next to some 50 ns a board.
+constexpr std::uint32_t kBoardsPerCheck = 512;
+
 constexpr std::uint64_t capacity_hint(std::int32_t board_size) noexcept {
   switch (board_size) {
     case 3: return 2'700'000;
@@ -167,11 +189,14 @@ std::vector<std::pair<CardMask, CardMask>> generate_canonical_situations(std::in
   // Heroes and boards whose keys the worker's set already holds are skipped
   // (see hero_symmetry.hpp); the sets end up exactly as if all were run.
   auto work = [&sets, &heroes, board_size](std::int32_t w, std::size_t begin, std::size_t end) {
+    sets[static_cast<std::size_t>(w)].fault_in();
     BatchedInserter inserter(sets[static_cast<std::size_t>(w)]);
     std::vector<int> selection(static_cast<std::size_t>(board_size));
     std::array<CardMask, 50> remaining{};
     std::array<bool, 52 * 52> class_seen{};
     for (std::size_t p = begin; p < end; ++p) {
+      internal::poll_stop();
+      internal::add_done(1);
       const HeroPair pair = heroes[p];
       const CardMask hero = CardMask{1} << pair.low | CardMask{1} << pair.high;
       if (!internal::first_of_class(hero, class_seen)) continue;
@@ -181,7 +206,15 @@ std::vector<std::pair<CardMask, CardMask>> generate_canonical_situations(std::in
         if (id != pair.low && id != pair.high) remaining[n++] = CardMask{1} << id;
       }
       for (std::size_t i = 0; i < selection.size(); ++i) selection[i] = static_cast<int>(i);
+      std::uint32_t until_check = 0;
       do {
+        // A river hero runs through 2 million boards: check now and then on the
+        // way. Often, since while the set is young an insert may first fault
+        // in (and the kernel clear) a 2 MiB page.
+        if (++until_check == kBoardsPerCheck) {
+          until_check = 0;
+          internal::poll_stop();
+        }
         CardMask board = 0;
         for (const int i : selection) board |= remaining[static_cast<std::size_t>(i)];
         if (symmetries.met_earlier(board)) continue;
@@ -191,6 +224,7 @@ std::vector<std::pair<CardMask, CardMask>> generate_canonical_situations(std::in
     }
   };
 
+  internal::add_work(heroes.size());
   // Worker j takes heroes [j * n / W, (j + 1) * n / W), rounded so that the
   // first n mod W workers take one more, and fills set j.
   internal::run_chunks_parallel(workers, static_cast<std::int32_t>(workers), [&](std::uint64_t chunk) {
@@ -202,10 +236,16 @@ std::vector<std::pair<CardMask, CardMask>> generate_canonical_situations(std::in
   });
 
   FlatU64Set merged(hint);
+  merged.fault_in();
   {
     BatchedInserter inserter(merged);
     for (FlatU64Set& set : sets) {
+      std::uint32_t until_check = 0;
       for (const std::uint64_t key : set.slots()) {
+        if (++until_check == kBoardsPerCheck) {
+          until_check = 0;
+          internal::poll_stop();
+        }
         if (key != 0) inserter.add(key);
       }
       inserter.flush();
@@ -215,7 +255,12 @@ std::vector<std::pair<CardMask, CardMask>> generate_canonical_situations(std::in
 
   std::vector<std::pair<CardMask, CardMask>> situations;
   situations.reserve(static_cast<std::size_t>(merged.size()));
+  std::uint32_t until_check = 0;
   for (const std::uint64_t key : merged.slots()) {
+    if (++until_check == kBoardsPerCheck) {
+      until_check = 0;
+      internal::poll_stop();
+    }
     if (key != 0) situations.push_back(decode_situation(key));
   }
   return situations;

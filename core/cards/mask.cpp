@@ -1,6 +1,7 @@
 #include <bit>
 #include <stdexcept>
 
+#include "cards/mask.hpp"
 #include "kelbo/kelbo.hpp"
 
 namespace kelbo {

@@ -40,7 +40,10 @@
 // x86-64-v3 or avx512 in the environment caps the path for a whole process.
 #pragma once
 
-#if (defined(__x86_64__) || defined(_M_X64)) && (defined(__GNUC__) || defined(__clang__))
+// KELBO_NO_DISPATCH_CLONES (CMake: KELBO_DISPATCH=OFF or KELBO_NATIVE=ON)
+// keeps one copy of each kernel, built for the compiler's target.
+#if (defined(__x86_64__) || defined(_M_X64)) && (defined(__GNUC__) || defined(__clang__)) && \
+    !defined(KELBO_NO_DISPATCH_CLONES)
 #define KELBO_DISPATCH_X86 1
 // x86-64-v3 as far as these kernels use it; a processor with AVX2 and BMI2
 // has every one of these.

@@ -23,9 +23,11 @@
 #include <array>
 #include <bit>
 #include <cstdint>
+#include <type_traits>
 
 #include "cards/rank_bits.hpp"
 #include "equity/hand_sums.hpp"
+#include "eval/tables.hpp"
 #include "kelbo/kelbo.hpp"
 
 namespace kelbo::internal {

@@ -8,9 +8,11 @@
 #include <span>
 #include <vector>
 
-#include "board_classes.hpp"
-#include "hand_sums.hpp"
-#include "plo_hands.hpp"
+#include "equity/board_classes.hpp"
+#include "equity/engine.hpp"
+#include "equity/hand_sums.hpp"
+#include "equity/plo_hands.hpp"
+#include "eval/tables.hpp"
 #include "kelbo/kelbo.hpp"
 
 namespace kelbo::internal {

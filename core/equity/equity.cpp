@@ -1,9 +1,12 @@
 #include <cmath>
 #include <stdexcept>
 #include <string>
+#include <tuple>
 
 #include "cards/rank_bits.hpp"
+#include "equity/engine.hpp"
 #include "kelbo/kelbo.hpp"
+#include "preflop/matchup_counts.hpp"
 
 namespace kelbo {
 namespace internal {
@@ -75,6 +78,11 @@ std::uint64_t count_boards(int missing, int deck_size) noexcept {
 
 EquityResult calculate_equity(const std::vector<CardMask>& hole_masks, CardMask board_mask,
                               const SimulationOptions& options, GameType game) {
+  return calculate_equity(hole_masks, board_mask, options, game, 0);
+}
+
+EquityResult calculate_equity(const std::vector<CardMask>& hole_masks, CardMask board_mask,
+                              const SimulationOptions& options, GameType game, CardMask dead_mask) {
   if (options.iterations < 0) throw std::runtime_error("calculate_equity: iterations must be >= 0");
   const std::uint64_t master_seed = options.iterations != 0 ? internal::resolve_master_seed(options) : 0;
   EquityResult result;
@@ -84,29 +92,52 @@ EquityResult calculate_equity(const std::vector<CardMask>& hole_masks, CardMask 
   for (std::size_t i = 0; i < holes.size(); ++i) holes[i] = hole_masks[i] & kFullDeckMask;
   const CardMask board = board_mask & kFullDeckMask;
   const bool plo = game == GameType::Plo;
-  const CardMask used = internal::validate_equity_input(holes, board, plo, "calculate_equity");
+  const CardMask dead = dead_mask & kFullDeckMask;
+  if (dead != 0) {
+    if (masks_overlap(dead, board)) throw std::invalid_argument("calculate_equity: a dead card is on the board");
+    for (const CardMask hole : holes) {
+      if (masks_overlap(dead, hole)) throw std::invalid_argument("calculate_equity: a dead card is in a player's hand");
+    }
+  }
+  const CardMask used = internal::validate_equity_input(holes, board, plo, "calculate_equity") | dead;
   const auto iterations = static_cast<std::uint64_t>(options.iterations);
 
   if (!plo && holes.size() == 2) {
-    std::array<std::uint8_t, 52> deck{};
-    const int d = internal::deck_indices_of(~used & kFullDeckMask, deck.data(), static_cast<int>(deck.size()));
-    const auto [w, t] = internal::simulate_heads_up(holes[0], holes[1], iterations, board,
-                                                    std::span(deck.data(), static_cast<std::size_t>(d)),
-                                                    master_seed, options.threads, result.trials, result.exact);
+    double w = 0.0;
+    double t = 0.0;
+    if (board == 0 && (iterations == 0 || iterations >= kPreflopBoards)) {
+      // Every board is enumerated: the preflop table holds the enumeration's
+      // counts, and the rates are formed from them as the engine forms its own.
+      namespace preflop = internal::preflop;
+      const preflop::MatchupCounts c =
+          preflop::SlotCounts::instance().of(preflop::hand_key(holes[0]), preflop::hand_key(holes[1]));
+      result.trials = kPreflopBoards;
+      result.exact = true;
+      const auto n = static_cast<double>(result.trials);
+      w = static_cast<double>(c.wins) / n;
+      t = static_cast<double>(c.ties) / n;
+    } else {
+      std::array<std::uint8_t, 52> deck{};
+      const int d = internal::deck_indices_of(~used & kFullDeckMask, deck.data(), static_cast<int>(deck.size()));
+      std::tie(w, t) = internal::simulate_heads_up(holes[0], holes[1], iterations, board,
+                                                   std::span(deck.data(), static_cast<std::size_t>(d)), master_seed,
+                                                   options.threads, result.trials, result.exact);
+    }
     const double e = w + 0.5 * t;
     const double std_error = result.exact || result.trials == 0
                                  ? 0.0
                                  : std::sqrt(std::max(0.0, w + 0.25 * t - e * e) / static_cast<double>(result.trials));
-    result.players = {{w, e, std_error}, {std::max(0.0, 1.0 - w - t), 1.0 - e, std_error}};
+    // Heads up, a split pot is a tie for both players.
+    result.players = {{w, e, std_error, t}, {std::max(0.0, 1.0 - w - t), 1.0 - e, std_error, t}};
     result.chop_rate = t;
     return result;
   }
 
   internal::MultiwayEquity m = internal::simulate_multiway(holes, iterations, board, plo, master_seed,
-                                                           options.threads, result.trials, result.exact);
+                                                           options.threads, result.trials, result.exact, dead);
   result.players.resize(holes.size());
   for (std::size_t i = 0; i < holes.size(); ++i) {
-    result.players[i] = {m.winrates[i], m.equities[i], m.std_errors[i]};
+    result.players[i] = {m.winrates[i], m.equities[i], m.std_errors[i], m.ties[i]};
   }
   result.chop_rate = m.chop_rate;
   return result;

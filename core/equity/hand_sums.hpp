@@ -15,7 +15,7 @@
 #include <cstdint>
 
 #include "cards/rank_bits.hpp"
-#include "eval/rank_keys.hpp"
+#include "eval/tables.hpp"
 #include "kelbo/kelbo.hpp"
 
 namespace kelbo::internal {

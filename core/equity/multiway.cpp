@@ -4,9 +4,11 @@
 #include "equity/board_classes.hpp"
 #include "equity/board_draw.hpp"
 #include "equity/class_scorers.hpp"
+#include "equity/engine.hpp"
 #include "equity/exact_tallies.hpp"
 #include "equity/hand_sums.hpp"
 #include "equity/plo_hands.hpp"
+#include "eval/tables.hpp"
 #include "kelbo/kelbo.hpp"
 #include "parallel/runner.hpp"
 
@@ -18,6 +20,7 @@ constexpr std::size_t kMaxPlayers = kMaxPloEquityPlayers;
 // Per-chunk Monte-Carlo counters.
 struct Counters {
   std::vector<std::uint64_t> wins;
+  std::vector<std::uint64_t> ties;
   std::vector<double> shares;
   std::vector<double> squares;
   std::uint64_t chops = 0;
@@ -41,6 +44,7 @@ constexpr std::array<double, kMaxPlayers + 1> kSquare = [] {
 // added one trial at a time in trial order, which fixes every bit of the sums.
 struct ChunkCounters {
   std::array<std::uint64_t, kMaxPlayers> wins{};
+  std::array<std::uint64_t, kMaxPlayers> ties{};
   std::array<double, kMaxPlayers> shares{};
   std::array<double, kMaxPlayers> squares{};
   std::uint64_t chops = 0;
@@ -74,6 +78,7 @@ struct ChunkCounters {
         const auto i = static_cast<std::size_t>(std::countr_zero(winners));
         shares[i] += share;
         squares[i] += square;
+        ++ties[i];
       }
       ++chops;
     }
@@ -83,6 +88,7 @@ struct ChunkCounters {
   Counters stored(std::size_t n) const {
     Counters c;
     c.wins.assign(wins.begin(), wins.begin() + static_cast<std::ptrdiff_t>(n));
+    c.ties.assign(ties.begin(), ties.begin() + static_cast<std::ptrdiff_t>(n));
     c.shares.assign(shares.begin(), shares.begin() + static_cast<std::ptrdiff_t>(n));
     c.squares.assign(squares.begin(), squares.begin() + static_cast<std::ptrdiff_t>(n));
     c.chops = chops;
@@ -96,6 +102,7 @@ MultiwayEquity empty_result(std::size_t n) {
   result.winrates.assign(n, 0.0);
   result.equities.assign(n, 0.0);
   result.std_errors.assign(n, 0.0);
+  result.ties.assign(n, 0.0);
   return result;
 }
 
@@ -111,8 +118,11 @@ MultiwayEquity exact_multiway(const BoardSource& source, Scorer& scorer, std::si
   for (std::size_t i = 0; i < n; ++i) {
     // The pot shares of an exact result are integers per split size.
     double share = 0.0;
+    std::uint64_t ties = 0;
     for (std::size_t k = 1; k <= n; ++k) share += static_cast<double>(tally.splits(k, i)) / static_cast<double>(k);
+    for (std::size_t k = 2; k <= n; ++k) ties += tally.splits(k, i);
     result.winrates[i] = static_cast<double>(tally.splits(1, i)) / t;
+    result.ties[i] = static_cast<double>(ties) / t;
     result.equities[i] = share / t;
   }
   result.chop_rate = static_cast<double>(tally.chops()) / t;
@@ -187,6 +197,7 @@ MultiwayEquity sample_multiway(const Trial& trial, std::size_t n, std::span<cons
                                const CardSums& sums, std::uint64_t& out_trials) {
   Counters total;
   total.wins.assign(n, 0);
+  total.ties.assign(n, 0);
   total.shares.assign(n, 0.0);
   total.squares.assign(n, 0.0);
   run_mc_chunks<Counters>(
@@ -194,18 +205,21 @@ MultiwayEquity sample_multiway(const Trial& trial, std::size_t n, std::span<cons
       [&](std::uint64_t count, FastRng& rng) {
         ChunkCounters c;
         std::array<std::uint32_t, kMaxPlayers> scores{};
-        for_each_drawn_board(deck, missing, count, rng, sums, [&](std::uint64_t sum, CardMask drawn) {
+        // Inlined into the board loop: a call per trial would cost more than the trial.
+        auto trial_of = [&](std::uint64_t sum, CardMask drawn) __attribute__((always_inline)) {
           trial.score(sum, drawn, scores.data());
           c.template count<Trial::kFixedPlayers>(scores.data(), n);
-        });
+        };
+        for_each_drawn_board(deck, missing, count, rng, sums, trial_of);
         return c.stored(n);
       },
       [&](const Counters& c) {
-        if (c.wins.size() != n || c.shares.size() != n || c.squares.size() != n) {
+        if (c.wins.size() != n || c.ties.size() != n || c.shares.size() != n || c.squares.size() != n) {
           throw std::runtime_error("simulate_multiway: chunk result was never stored");
         }
         for (std::size_t i = 0; i < n; ++i) {
           total.wins[i] += c.wins[i];
+          total.ties[i] += c.ties[i];
           total.shares[i] += c.shares[i];
           total.squares[i] += c.squares[i];
         }
@@ -220,6 +234,7 @@ MultiwayEquity sample_multiway(const Trial& trial, std::size_t n, std::span<cons
   for (std::size_t i = 0; i < n; ++i) {
     const double e = total.shares[i] / t;
     result.winrates[i] = static_cast<double>(total.wins[i]) / t;
+    result.ties[i] = static_cast<double>(total.ties[i]) / t;
     result.equities[i] = e;
     result.std_errors[i] = std::sqrt(std::max(0.0, total.squares[i] / t - e * e) / t);
   }
@@ -231,11 +246,11 @@ MultiwayEquity sample_multiway(const Trial& trial, std::size_t n, std::span<cons
 
 MultiwayEquity simulate_multiway(std::span<const CardMask> hole_masks, std::uint64_t iterations, CardMask board,
                                  bool plo, std::uint64_t master_seed, std::int32_t threads,
-                                 std::uint64_t& out_trials, bool& out_exact) {
-  const CardMask used = build_used_mask(hole_masks, board, "simulate_multiway", plo ? 4 : 2);
+                                 std::uint64_t& out_trials, bool& out_exact, CardMask dead) {
+  const CardMask used = build_used_mask(hole_masks, board, "simulate_multiway", plo ? 4 : 2) | (dead & kFullDeckMask);
   const std::size_t n = hole_masks.size();
   if (n > (plo ? kMaxPloEquityPlayers : kMaxHoldemEquityPlayers)) {
-    throw std::runtime_error(plo ? "judge_plo_mask: too many players" : "judge_holdem_mask: too many players");
+    throw std::runtime_error("simulate_multiway: too many players");
   }
   std::vector<CardMask> holes(n);
   for (std::size_t i = 0; i < n; ++i) holes[i] = hole_masks[i] & kFullDeckMask;

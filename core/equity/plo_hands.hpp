@@ -17,7 +17,7 @@
 
 #include "cards/rank_bits.hpp"
 #include "equity/hand_sums.hpp"
-#include "eval/rank_keys.hpp"
+#include "eval/tables.hpp"
 #include "kelbo/kelbo.hpp"
 
 namespace kelbo::internal {

@@ -1,5 +1,6 @@
 #include <random>
 
+#include "equity/engine.hpp"
 #include "kelbo/kelbo.hpp"
 
 namespace kelbo::internal {

@@ -7,7 +7,9 @@
 #include "cards/rank_bits.hpp"
 #include "dispatch/dispatch.hpp"
 #include "eval/plo_kernel.hpp"
+#include "eval/tables.hpp"
 #include "kelbo/kelbo.hpp"
+#include "parallel/control.hpp"
 #include "parallel/runner.hpp"
 
 namespace kelbo {
@@ -26,14 +28,25 @@ void check_output(std::size_t inputs, std::size_t outputs, const char* function)
   if (outputs < inputs) throw std::invalid_argument(std::string(function) + ": output is shorter than the input");
 }
 
+// Hands between two checks of the run control (about a millisecond of work).
+constexpr std::size_t kHandsPerCheck = std::size_t{1} << 18;
+
 // Runs body(begin, end) over [0, n) in contiguous slices on up to `threads`
 // workers (an automatic count when threads <= 0), never more than one per
-// kMinPerWorker hands.
+// kMinPerWorker hands. Each slice is handed over in blocks of kHandsPerCheck
+// with a stop check and a progress count between blocks.
 template <class Body>
 void for_slices(std::size_t n, int threads, Body body) {
   const std::size_t cap = std::max<std::size_t>(1, n / kMinPerWorker);
   const std::int32_t workers = internal::choose_workers(std::max(threads, 0), n, 0, cap);
-  internal::run_slices(n, static_cast<std::size_t>(workers), body);
+  internal::add_work((n + kHandsPerCheck - 1) / kHandsPerCheck);
+  internal::run_slices(n, static_cast<std::size_t>(workers), [&body](std::size_t begin, std::size_t end) {
+    for (std::size_t at = begin; at < end; at += kHandsPerCheck) {
+      internal::poll_stop();
+      body(at, std::min(end, at + kHandsPerCheck));
+      internal::add_done(1);
+    }
+  });
 }
 
 }  // namespace

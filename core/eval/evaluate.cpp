@@ -1,8 +1,10 @@
 #include <bit>
 #include <stdexcept>
 
-#include "eval/hand_value_of.hpp"
 #include "cards/rank_bits.hpp"
+#include "eval/hand_value_of.hpp"
+#include "eval/plo_kernel.hpp"
+#include "eval/tables.hpp"
 #include "kelbo/kelbo.hpp"
 
 namespace kelbo {

@@ -2,8 +2,10 @@
 #include <stdexcept>
 #include <string>
 
-#include "eval/plo_kernel.hpp"
 #include "cards/rank_bits.hpp"
+#include "eval/judge.hpp"
+#include "eval/plo_kernel.hpp"
+#include "eval/tables.hpp"
 #include "kelbo/kelbo.hpp"
 
 namespace kelbo {

@@ -15,10 +15,14 @@
 #include <cstdint>
 
 #include "cards/rank_bits.hpp"
-#include "eval/rank_keys.hpp"
+#include "eval/tables.hpp"
 #include "kelbo/kelbo.hpp"
 
 namespace kelbo::internal {
+
+// Best score over every two of the hole cards with every three of the board
+// cards; 0 when there are not two hole or three board cards.
+std::uint32_t plo_score(CardMask hole, CardMask board) noexcept;
 
 // Rank keys of the cards of a mask, in ascending id order; returns the count.
 // `keys` must have room for every card of the mask.

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "cards/rank_bits.hpp"
+#include "eval/tables.hpp"
 #include "kelbo/kelbo.hpp"
 
 namespace kelbo::internal {

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "eval/score_rules.hpp"
+#include "eval/tables.hpp"
 #include "kelbo/kelbo.hpp"
 
 namespace kelbo::internal {

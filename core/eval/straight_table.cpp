@@ -1,4 +1,5 @@
 #include "eval/score_rules.hpp"
+#include "eval/tables.hpp"
 #include "kelbo/kelbo.hpp"
 
 namespace kelbo::internal {

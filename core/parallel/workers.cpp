@@ -45,6 +45,12 @@ const char* getenv_compat(const char* name) noexcept {
   }
 }
 
+std::int32_t worker_limit() noexcept {
+  const unsigned hardware = std::max(1u, std::thread::hardware_concurrency());
+  return static_cast<std::int32_t>(std::min<unsigned>(hardware, INT32_MAX / kWorkersPerHardwareThread)) *
+         kWorkersPerHardwareThread;
+}
+
 std::int32_t choose_workers(std::int32_t threads, std::uint64_t work, std::uint64_t threshold, std::uint64_t cap,
                             AutoWorkers source) {
   std::int32_t requested = 1;
@@ -57,6 +63,7 @@ std::int32_t choose_workers(std::int32_t threads, std::uint64_t work, std::uint6
       requested = hardware == 0 ? 1 : static_cast<std::int32_t>(std::min<unsigned>(hardware, INT32_MAX));
     }
   }
+  requested = std::min(requested, worker_limit());
   return static_cast<std::int32_t>(std::max<std::uint64_t>(1, std::min(static_cast<std::uint64_t>(requested), cap)));
 }
 

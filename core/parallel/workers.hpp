@@ -17,9 +17,16 @@ enum class AutoWorkers : std::uint8_t {
 // No cap on the worker count but the requested one.
 inline constexpr std::uint64_t kNoWorkerCap = std::numeric_limits<std::uint64_t>::max();
 
+// The most workers any stage starts: four per hardware thread (an unknown
+// hardware count reads as one). Asking for more gains nothing, and seeded
+// results are the same for every worker count, so callers lose nothing.
+inline constexpr std::int32_t kWorkersPerHardwareThread = 4;
+std::int32_t worker_limit() noexcept;
+
 // Workers for `work` units of work: `threads` when positive, one when
 // negative; when 0, one below `threshold` units and otherwise the automatic
-// count of `source`. The result is then capped at `cap` and is at least one.
+// count of `source`. The result is then capped at worker_limit() and at
+// `cap`, and is at least one.
 std::int32_t choose_workers(std::int32_t threads, std::uint64_t work, std::uint64_t threshold, std::uint64_t cap,
                             AutoWorkers source = AutoWorkers::Hardware);
 

@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "kelbo/kelbo.hpp"
+#include "range/holdem_notation.hpp"
+#include "range/text.hpp"
 
 namespace kelbo::internal {
 namespace {

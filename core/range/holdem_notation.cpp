@@ -1,5 +1,6 @@
 // Hold'em range notation: items, weights, exact hands and the repeat rule.
 #include "range/holdem_notation.hpp"
+#include "range/text.hpp"
 
 #include <cmath>
 #include <set>

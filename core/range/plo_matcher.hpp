@@ -8,6 +8,7 @@
 
 #include "cards/rank_bits.hpp"
 #include "kelbo/kelbo.hpp"
+#include "range/plo_range.hpp"
 
 namespace kelbo::internal::plo {
 

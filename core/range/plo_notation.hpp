@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "kelbo/kelbo.hpp"
+#include "range/plo_range.hpp"
 
 namespace kelbo::internal::plo {
 
@@ -30,6 +31,23 @@ std::string format_weight(double weight);
 // "PLO range item \"<item>\": " + message, escaped.
 [[noreturn]] void range_error(std::string_view message);
 [[noreturn]] void item_error(std::string_view item, std::string_view message);
+
+// One item of a PLO range text.
+struct Item {
+  std::string text;      // the trimmed item, as quoted in messages
+  std::string notation;  // the hand part
+  double weight = 1.0;
+};
+
+// Cuts a text into items and reads their weights; throws for an empty item,
+// a bad character or a bad weight in any item.
+std::vector<Item> read_items(std::string_view text);
+// The mask of an exact hand such as "AsAdKhKc", or 0 when the item is not one.
+CardMask exact_hand(const Item& item);
+// The patterns an item that is not an exact hand stands for.
+std::vector<PloPattern> item_patterns(const Item& item);
+// The error for a combo that two items give different weights.
+[[noreturn]] void conflict_error(CardMask mask, const Item& first, const Item& second);
 
 // One rank pattern such as "AA**ds" or "*K*A"; throws through item_error.
 PloPattern parse_pattern(std::string_view item, std::string_view notation);

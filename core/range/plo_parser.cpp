@@ -1,24 +1,24 @@
 // PLO range notation: cutting into items, weights, expansion and merging.
+// Patterns visit only the hands of their rank multisets (HandGroups).
+#include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "cards/mask.hpp"
 #include "range/four_card_hands.hpp"
-#include "range/plo_matcher.hpp"
+#include "range/plo_hand_groups.hpp"
 #include "range/plo_notation.hpp"
+#include "range/plo_range.hpp"
 #include "range/text.hpp"
 
 namespace kelbo::internal {
 namespace plo {
 namespace {
 
-struct Item {
-  std::string text;      // the trimmed item, as quoted in messages
-  std::string notation;  // the hand part
-  double weight = 1.0;
-};
 
 std::vector<std::string> cut_items(std::string_view text) {
   std::vector<std::string> items;
@@ -89,7 +89,14 @@ Item read_item(std::string text) {
   return item;
 }
 
-// The mask of an exact hand such as "AsAdKhKc", or 0 when the notation is not one.
+}  // namespace
+
+std::vector<Item> read_items(std::string_view text) {
+  std::vector<Item> items;
+  for (std::string& item_text : cut_items(text)) items.push_back(read_item(std::move(item_text)));
+  return items;
+}
+
 CardMask exact_hand(const Item& item) {
   if (item.notation.size() != 8) return 0;
   std::array<Card, 4> cards;
@@ -118,49 +125,103 @@ std::vector<PloPattern> item_patterns(const Item& item) {
   return {parse_pattern(item.text, notation)};
 }
 
-// The combo map, indexed by a hand's position in ascending mask order: the
-// weight (0 while no item has produced the hand; every item weight is > 0)
-// and the first item that produced it.
-class ComboTable {
- public:
-  explicit ComboTable(const std::vector<Item>& items)
-      : items_(items),
-        weights_(std::make_unique<double[]>(kFourCardHands)),
-        owners_(std::make_unique<std::uint32_t[]>(kFourCardHands)) {}
+void conflict_error(CardMask mask, const Item& first, const Item& second) {
+  range_error("conflicting weights for combo " + describe_mask(mask) + ": item \"" + first.text +
+              "\" gives weight " + format_weight(first.weight) + " but item \"" + second.text +
+              "\" gives weight " + format_weight(second.weight) +
+              " (equal weights merge silently; conflicting ones are an error)");
+}
 
-  void merge(std::size_t index, CardMask mask, std::size_t item) {
-    double& stored = weights_[index];
-    const double weight = items_[item].weight;
-    if (stored == 0.0) {
-      stored = weight;
-      owners_[index] = static_cast<std::uint32_t>(item);
-      ++count_;
-    } else if (stored != weight) {
-      conflict(mask, items_[owners_[index]], items_[item]);
+namespace {
+
+// The first item that produced each hand. A few thousand hands live in an
+// open-addressing table of (mask, owner); beyond kDenseFrom hands an array
+// over all 270725 hands, indexed by position in mask order, takes over, so a
+// parse costs time in proportion to the hands it produces, not to all hands.
+class ComboOwners {
+ public:
+  // The owner of `mask`, recording `item` as its owner when the hand is new.
+  std::uint32_t claim(CardMask mask, std::uint32_t item) {
+    if (dense_) {
+      std::uint32_t& slot = dense_[four_card_index(mask)];
+      if (slot == 0) {
+        slot = item + 1;
+        ++size_;
+      }
+      return slot - 1;
     }
+    Slot& slot = find(mask);
+    if (slot.mask == mask) return slot.owner;
+    slot = {mask, item};
+    if (++size_ > kDenseFrom) {
+      go_dense();
+    } else if (2 * size_ > slots_.size()) {
+      rehash(2 * slots_.size());
+    }
+    return item;
   }
 
-  std::vector<Combo> combos() const {
-    std::vector<Combo> out;
-    out.reserve(count_);
-    for_each_four_card_hand([&](std::size_t index, CardMask mask) {
-      if (weights_[index] != 0.0) out.push_back({mask, weights_[index]});
-    });
-    return out;
+  std::size_t size() const noexcept { return size_; }
+
+  // visit(mask, owner) for every recorded hand, ascending by mask.
+  template <class Visit>
+  void for_each(Visit&& visit) const {
+    if (dense_) {
+      for_each_four_card_hand([&](std::size_t index, CardMask mask) {
+        if (dense_[index] != 0) visit(mask, dense_[index] - 1);
+      });
+      return;
+    }
+    // Plain integers sort fastest; the owners are looked up again afterwards.
+    std::vector<CardMask> masks;
+    masks.reserve(size_);
+    for (const Slot& slot : slots_) {
+      if (slot.mask != 0) masks.push_back(slot.mask);
+    }
+    std::sort(masks.begin(), masks.end());
+    for (const CardMask mask : masks) visit(mask, find(mask).owner);
   }
 
  private:
-  [[noreturn]] static void conflict(CardMask mask, const Item& first, const Item& second) {
-    range_error("conflicting weights for combo " + describe_mask(mask) + ": item \"" + first.text +
-                "\" gives weight " + format_weight(first.weight) + " but item \"" + second.text +
-                "\" gives weight " + format_weight(second.weight) +
-                " (equal weights merge silently; conflicting ones are an error)");
+  struct Slot {
+    CardMask mask = 0;  // 0: empty (a hand has four cards)
+    std::uint32_t owner = 0;
+  };
+  static constexpr std::size_t kDenseFrom = 32768;
+
+  // The slot holding `mask`, or the empty slot where it belongs (linear probing).
+  Slot& find(CardMask mask) noexcept { return slots_[position(mask)]; }
+  const Slot& find(CardMask mask) const noexcept { return slots_[position(mask)]; }
+
+  std::size_t position(CardMask mask) const noexcept {
+    const std::size_t wrap = slots_.size() - 1;
+    // Fibonacci hashing: the top bits of the product depend on every card bit.
+    std::size_t at = static_cast<std::size_t>((mask * 0x9E3779B97F4A7C15ull) >> shift_);
+    while (slots_[at].mask != 0 && slots_[at].mask != mask) at = (at + 1) & wrap;
+    return at;
   }
 
-  const std::vector<Item>& items_;
-  std::unique_ptr<double[]> weights_;
-  std::unique_ptr<std::uint32_t[]> owners_;
-  std::size_t count_ = 0;
+  void rehash(std::size_t capacity) {
+    shift_ = 64 - std::countr_zero(capacity);
+    std::vector<Slot> old(capacity);
+    old.swap(slots_);
+    for (const Slot& slot : old) {
+      if (slot.mask != 0) find(slot.mask) = slot;
+    }
+  }
+
+  void go_dense() {
+    dense_ = std::make_unique<std::uint32_t[]>(kFourCardHands);  // zero: no owner yet
+    for (const Slot& slot : slots_) {
+      if (slot.mask != 0) dense_[four_card_index(slot.mask)] = slot.owner + 1;
+    }
+    slots_ = {};
+  }
+
+  std::vector<Slot> slots_ = std::vector<Slot>(256);
+  int shift_ = 64 - 8;  // 64 - log2(slots)
+  std::unique_ptr<std::uint32_t[]> dense_;  // owner + 1 per hand, once dense
+  std::size_t size_ = 0;
 };
 
 }  // namespace
@@ -168,23 +229,35 @@ class ComboTable {
 
 std::vector<Combo> parse_plo_range(std::string_view text) {
   using namespace plo;
-  std::vector<Item> items;
-  for (std::string& item_text : cut_items(text)) items.push_back(read_item(std::move(item_text)));
-
-  ComboTable table(items);
-  for (std::size_t i = 0; i < items.size(); ++i) {
+  const std::vector<Item> items = read_items(text);
+  const HandGroups& groups = HandGroups::get();
+  ComboOwners owners;
+  for (std::uint32_t i = 0; i < items.size(); ++i) {
+    const double weight = items[i].weight;
     if (const CardMask mask = exact_hand(items[i]); mask != 0) {
-      table.merge(four_card_index(mask), mask, i);
+      const std::uint32_t owner = owners.claim(mask, i);
+      if (items[owner].weight != weight) conflict_error(mask, items[owner], items[i]);
       continue;
     }
     for (const PloPattern& pattern : item_patterns(items[i])) {
-      const PatternMatcher matches(pattern);
-      for_each_four_card_hand([&](std::size_t index, CardMask mask) {
-        if (matches(mask)) table.merge(index, mask, i);
+      // Hands arrive in group order; the conflict reported is the one at the
+      // lowest mask, as if the pattern's hands were merged in mask order.
+      CardMask clash = 0;
+      std::uint32_t clash_owner = 0;
+      groups.for_each_match(pattern, [&](CardMask mask) {
+        const std::uint32_t owner = owners.claim(mask, i);
+        if (items[owner].weight != weight && (clash == 0 || mask < clash)) {
+          clash = mask;
+          clash_owner = owner;
+        }
       });
+      if (clash != 0) conflict_error(clash, items[clash_owner], items[i]);
     }
   }
-  return table.combos();
+  std::vector<Combo> combos;
+  combos.reserve(owners.size());
+  owners.for_each([&](CardMask mask, std::uint32_t owner) { combos.push_back({mask, items[owner].weight}); });
+  return combos;
 }
 
 }  // namespace kelbo::internal

@@ -5,6 +5,7 @@
 
 #include "range/plo_matcher.hpp"
 #include "range/plo_notation.hpp"
+#include "range/plo_range.hpp"
 
 namespace kelbo::internal {
 namespace plo {

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "range/plo_notation.hpp"
+#include "range/plo_range.hpp"
 
 namespace kelbo::internal::plo {
 namespace {

@@ -4,8 +4,10 @@
 #include <utility>
 
 #include "cards/game.hpp"
+#include "cards/mask.hpp"
 #include "kelbo/kelbo.hpp"
 #include "range/holdem_notation.hpp"
+#include "range/plo_range.hpp"
 
 namespace kelbo {
 namespace {

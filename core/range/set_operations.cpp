@@ -4,6 +4,7 @@
 #include <string>
 
 #include "cards/game.hpp"
+#include "cards/mask.hpp"
 #include "kelbo/kelbo.hpp"
 
 namespace kelbo {

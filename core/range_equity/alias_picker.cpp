@@ -2,6 +2,7 @@
 #include <stdexcept>
 
 #include "kelbo/kelbo.hpp"
+#include "range_equity/alias_picker.hpp"
 
 namespace kelbo::internal {
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "kelbo/kelbo.hpp"
+#include "range_equity/pair_accumulation.hpp"
 
 namespace kelbo::internal {
 
@@ -32,19 +33,6 @@ struct CachedCombo {
   CardMask mask = 0;
   double weight = 0.0;
   std::size_t row = 0;
-};
-
-// Weighted equity total and weight total of one combo.
-struct EquitySum {
-  double total = 0.0;
-  double weight = 0.0;
-};
-
-struct PairTotals {
-  std::vector<EquitySum> hero;     // per hero combo, list order
-  std::vector<EquitySum> villain;  // per villain combo, list order
-  double numerator = 0.0;          // sum of w * hero weight * villain weight over compatible pairs
-  double denominator = 0.0;        // sum of hero weight * villain weight over the same pairs
 };
 
 // Visits every hero/villain pair that shares no card and has at least one

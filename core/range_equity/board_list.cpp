@@ -4,12 +4,13 @@
 #include "equity/board_draw.hpp"
 #include "kelbo/kelbo.hpp"
 #include "range_equity/deck_view.hpp"
+#include "range_equity/engine.hpp"
 
 namespace kelbo::internal {
 
-BoardList build_board_list(CardMask board, std::int32_t iterations, FastRng& rng) {
+BoardList build_board_list(CardMask board, std::int32_t iterations, FastRng& rng, CardMask dead) {
   board &= kFullDeckMask;
-  RemainingDeck deck(board);
+  RemainingDeck deck(board, dead);
   const int d = deck.size;
   const int m = 5 - std::popcount(board);
   BoardList list;

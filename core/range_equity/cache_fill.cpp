@@ -3,6 +3,8 @@
 
 #include "dispatch/dispatch.hpp"
 #include "eval/plo_kernel.hpp"
+#include "eval/tables.hpp"
+#include "parallel/control.hpp"
 #include "parallel/runner.hpp"
 #include "range_equity/board_engine.hpp"
 
@@ -22,6 +24,7 @@ void fill_holdem(std::uint32_t* entries, std::span<const CardMask> distinct, std
                  std::size_t row_begin, std::size_t row_end, std::size_t board_begin, std::size_t board_end) {
   const std::size_t width = boards.size();
   for (std::size_t r = row_begin; r < row_end; ++r) {
+    poll_stop();
     const CardMask combo = distinct[r];
     std::uint32_t* row = entries + r * width;
     for (std::size_t j = board_begin; j < board_end; ++j) {
@@ -40,6 +43,7 @@ void fill_plo(std::uint32_t* entries, std::span<const CardMask> distinct, std::s
     const std::size_t tile_end = std::min(board_end, tile + kBoardTile);
     prepared.clear();
     for (std::size_t j = tile; j < tile_end; ++j) prepared.emplace_back(boards[j]);
+    poll_stop();
     for (std::size_t r = row_begin; r < row_end; ++r) {
       const CardMask combo = distinct[r];
       std::uint32_t* row = entries + r * width;
@@ -76,12 +80,14 @@ EvalCache fill_eval_cache(std::span<const CardMask> distinct, std::span<const Ca
   const bool split_boards = cache.rows < static_cast<std::size_t>(requested);
   const std::size_t dimension = split_boards ? cache.boards : cache.rows;
   const auto workers = std::min<std::size_t>(static_cast<std::size_t>(requested), dimension);
+  add_work(dimension);
   run_slices(dimension, workers, [&](std::size_t begin, std::size_t end) {
     if (split_boards) {
       fill(cache.entries.get(), distinct, boards, 0, cache.rows, begin, end);
     } else {
       fill(cache.entries.get(), distinct, boards, begin, end, 0, cache.boards);
     }
+    add_done(end - begin);
   });
   return cache;
 }

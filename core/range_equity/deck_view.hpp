@@ -6,17 +6,18 @@
 #include <bit>
 #include <cstdint>
 
+#include "equity/engine.hpp"
 #include "kelbo/kelbo.hpp"
 
 namespace kelbo::internal {
 
-// Card ids not on the board, ascending; cards of combos are not removed.
+// Card ids neither on the board nor dead, ascending; cards of combos are not removed.
 struct RemainingDeck {
   std::array<std::uint8_t, 52> ids{};
   int size = 0;
 
-  explicit RemainingDeck(CardMask board) noexcept
-      : size(deck_indices_of(~board & kFullDeckMask, ids.data(), static_cast<int>(ids.size()))) {}
+  explicit RemainingDeck(CardMask board, CardMask dead = 0) noexcept
+      : size(deck_indices_of(~(board | dead) & kFullDeckMask, ids.data(), static_cast<int>(ids.size()))) {}
 };
 
 // C(d, m): the number of ways to complete a board missing m cards from d.

@@ -7,6 +7,7 @@
 #include "cards/rank_bits.hpp"
 #include "range_equity/board_engine.hpp"
 #include "range_equity/deck_view.hpp"
+#include "range_equity/engine.hpp"
 
 namespace kelbo::internal {
 namespace {
@@ -50,20 +51,13 @@ std::vector<CachedCombo> link_rows(std::span<const FilteredCombo> list, const st
   return linked;
 }
 
-std::vector<RangeEquityEntry> entries_of(std::span<const CachedCombo> list, const std::vector<EquitySum>& sums) {
-  std::vector<RangeEquityEntry> entries;
-  for (std::size_t i = 0; i < list.size(); ++i) {
-    if (sums[i].weight > 0.0) entries.push_back({list[i].mask, sums[i].total / sums[i].weight, list[i].weight});
-  }
-  return entries;
-}
-
 }  // namespace
 
 void enumerate_range_equity(std::span<const FilteredCombo> hero, std::span<const FilteredCombo> villain,
                             CardMask board, std::int32_t iterations, FastRng& rng, std::int32_t threads,
-                            GameType game, RangeEquityResult& result) {
-  const BoardList list = build_board_list(board, iterations, rng);
+                            GameType game, RangeEquityResult& result, CardMask dead) {
+  dead &= kFullDeckMask;
+  const BoardList list = build_board_list(board, iterations, rng, dead);
   const std::vector<CardMask> distinct = distinct_masks(hero, villain);
 
   // Checked in 64 bits before anything of that size is allocated; the
@@ -80,16 +74,13 @@ void enumerate_range_equity(std::span<const FilteredCombo> hero, std::span<const
   if (list.exact) {
     const int known = card_count(board);
     const int cards_per_combo = hole_card_count(game);
-    shared_valid = static_cast<std::int32_t>(count_completions(52 - known - 2 * cards_per_combo, 5 - known));
+    const int out_of_play = known + card_count(dead) + 2 * cards_per_combo;  // combos never hold a dead card
+    shared_valid = static_cast<std::int32_t>(count_completions(52 - out_of_play, 5 - known));
   }
   const PairTotals totals = accumulate_pairs(cache, hero_rows, villain_rows, threads, shared_valid);
 
-  result.hero = entries_of(hero_rows, totals.hero);
-  result.villain = entries_of(villain_rows, totals.villain);
-  if (totals.denominator > 0.0) {
-    result.hero_aggregate_equity = totals.numerator / totals.denominator;
-    result.villain_aggregate_equity = 1.0 - result.hero_aggregate_equity;
-  }
+  store_pair_totals(std::span<const CachedCombo>(hero_rows), std::span<const CachedCombo>(villain_rows), totals,
+                    result);
   result.trials = list.boards.size();
   result.exact = list.exact;
   result.aggregate_std_error = 0.0;

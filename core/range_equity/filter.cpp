@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "kelbo/kelbo.hpp"
+#include "range_equity/engine.hpp"
 
 namespace kelbo::internal {
 namespace {

@@ -6,8 +6,11 @@
 
 #include "dispatch/dispatch.hpp"
 #include "eval/plo_kernel.hpp"
+#include "eval/tables.hpp"
 #include "parallel/runner.hpp"
+#include "range_equity/alias_picker.hpp"
 #include "range_equity/deck_view.hpp"
+#include "range_equity/engine.hpp"
 
 namespace kelbo::internal {
 namespace {
@@ -65,11 +68,11 @@ std::pair<std::uint32_t, std::uint32_t> showdown(CardMask hero, CardMask villain
 template <bool Plo>
 SampledEquity sample_range_equity(std::span<const FilteredCombo> hero, std::span<const FilteredCombo> villain,
                                   CardMask board, std::uint64_t iterations, std::uint64_t master_seed,
-                                  std::int32_t threads) {
+                                  std::int32_t threads, CardMask dead) {
   const Side hero_side(hero);
   const Side villain_side(villain);
   board &= kFullDeckMask;
-  const RemainingDeck deck(board);
+  const RemainingDeck deck(board, dead & kFullDeckMask);
   const int d = deck.size;
   const int m = 5 - std::popcount(board);
 
@@ -136,8 +139,8 @@ SampledEquity sample_range_equity(std::span<const FilteredCombo> hero, std::span
 }
 
 template SampledEquity sample_range_equity<true>(std::span<const FilteredCombo>, std::span<const FilteredCombo>,
-                                                 CardMask, std::uint64_t, std::uint64_t, std::int32_t);
+                                                 CardMask, std::uint64_t, std::uint64_t, std::int32_t, CardMask);
 template SampledEquity sample_range_equity<false>(std::span<const FilteredCombo>, std::span<const FilteredCombo>,
-                                                  CardMask, std::uint64_t, std::uint64_t, std::int32_t);
+                                                  CardMask, std::uint64_t, std::uint64_t, std::int32_t, CardMask);
 
 }  // namespace kelbo::internal

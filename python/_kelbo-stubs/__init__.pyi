@@ -9,5 +9,7 @@ from . import eval
 from . import range
 from . import utils
 from . import canonicalize
-__all__: list[str] = ['canonicalize', 'card', 'deck', 'eval', 'range', 'simulation', 'utils']
+from . import preflop
+from . import tables
+__all__: list[str] = ['canonicalize', 'card', 'deck', 'eval', 'preflop', 'range', 'simulation', 'tables', 'utils']
 __version__: str = '0.1.0'

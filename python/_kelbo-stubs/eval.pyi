@@ -91,14 +91,14 @@ def evaluate_hand(board_mask: typing.SupportsInt | typing.SupportsIndex, hole_ma
     ...
 def evaluate_mask(card_mask: typing.SupportsInt | typing.SupportsIndex) -> HandValue:
     ...
-def evaluate_masks(masks: typing.Any, *, threads: typing.SupportsInt | typing.SupportsIndex = 0) -> array.array[int]:
+def evaluate_masks(masks: typing.Any, *, threads: typing.SupportsInt | typing.SupportsIndex = 0, progress: collections.abc.Callable[[int, int], object] | None = None) -> array.array[int]:
     """
     Scores of many 5- to 7-card masks (any buffer or sequence of unsigned 64-bit ints), as array('I').
     Scores order hands exactly as the evaluator does: higher wins, equal splits.
     """
 def judge(player_hole_masks: collections.abc.Sequence[typing.SupportsInt | typing.SupportsIndex], board_mask: typing.SupportsInt | typing.SupportsIndex, *, game: _kelbo.simulation.GameType = _kelbo.simulation.GameType.Holdem) -> list[int]:
     ...
-def plo_scores(holes: typing.Any, boards: typing.Any, *, threads: typing.SupportsInt | typing.SupportsIndex = 0) -> array.array[int]:
+def plo_scores(holes: typing.Any, boards: typing.Any, *, threads: typing.SupportsInt | typing.SupportsIndex = 0, progress: collections.abc.Callable[[int, int], object] | None = None) -> array.array[int]:
     """
     PLO scores of 4-card holes on 3- to 5-card boards (two buffers or sequences of masks), as array('I').
     """

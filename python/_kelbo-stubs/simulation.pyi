@@ -5,7 +5,7 @@ from __future__ import annotations
 import _kelbo.range
 import collections.abc
 import typing
-__all__: list[str] = ['EquityResult', 'GameType', 'PlayerEquity', 'RangeEquityEntry', 'RangeEquityMode', 'RangeEquityResult', 'SimulationMode', 'SimulationOptions', 'calculate_equity', 'calculate_range_equity']
+__all__: list[str] = ['EquityResult', 'GameType', 'PlayerEquity', 'RangeEquityEntry', 'RangeEquityMode', 'RangeEquityResult', 'SimulationMode', 'SimulationOptions', 'calculate_equity', 'calculate_equity_v2', 'calculate_range_equity', 'calculate_range_equity_v2']
 class GameType:
     """
     Members:
@@ -188,7 +188,7 @@ class SimulationOptions:
     def threads(self, arg0: typing.SupportsInt | typing.SupportsIndex) -> None:
         ...
 class PlayerEquity:
-    def __getstate__(self) -> tuple[float, float, float]:
+    def __getstate__(self) -> tuple[float, float, float, float]:
         ...
     def __setstate__(self, arg0: tuple) -> None:
         ...
@@ -197,6 +197,9 @@ class PlayerEquity:
         ...
     @property
     def std_error(self) -> float:
+        ...
+    @property
+    def tie(self) -> float:
         ...
     @property
     def winrate(self) -> float:
@@ -258,7 +261,15 @@ class RangeEquityResult:
     @property
     def villain_aggregate_equity(self) -> float:
         ...
-def calculate_equity(hole_masks: collections.abc.Sequence[typing.SupportsInt | typing.SupportsIndex], board_mask: typing.SupportsInt | typing.SupportsIndex, options: SimulationOptions, *, game: GameType = GameType.Holdem) -> EquityResult:
+def calculate_equity(hole_masks: collections.abc.Sequence[typing.SupportsInt | typing.SupportsIndex], board_mask: typing.SupportsInt | typing.SupportsIndex, options: SimulationOptions, *, game: GameType = GameType.Holdem, progress: collections.abc.Callable[[int, int], object] | None = None) -> EquityResult:
     ...
-def calculate_range_equity(hero_range: _kelbo.range.Range, villain_range: _kelbo.range.Range, board_mask: typing.SupportsInt | typing.SupportsIndex, options: SimulationOptions, mode: RangeEquityMode = RangeEquityMode.PerCombo) -> RangeEquityResult:
+def calculate_equity_v2(hole_masks: collections.abc.Sequence[typing.SupportsInt | typing.SupportsIndex], board_mask: typing.SupportsInt | typing.SupportsIndex, options: SimulationOptions, *, game: GameType = GameType.Holdem, dead_mask: typing.SupportsInt | typing.SupportsIndex = 0, progress: collections.abc.Callable[[int, int], object] | None = None) -> EquityResult:
+    """
+    calculate_equity with each player's tie probability and cards out of play (dead_mask).
+    """
+def calculate_range_equity(hero_range: _kelbo.range.Range, villain_range: _kelbo.range.Range, board_mask: typing.SupportsInt | typing.SupportsIndex, options: SimulationOptions, mode: RangeEquityMode = RangeEquityMode.PerCombo, *, progress: collections.abc.Callable[[int, int], object] | None = None) -> RangeEquityResult:
     ...
+def calculate_range_equity_v2(hero_range: _kelbo.range.Range, villain_range: _kelbo.range.Range, board_mask: typing.SupportsInt | typing.SupportsIndex, options: SimulationOptions, mode: RangeEquityMode = RangeEquityMode.PerCombo, *, dead_mask: typing.SupportsInt | typing.SupportsIndex = 0, progress: collections.abc.Callable[[int, int], object] | None = None) -> RangeEquityResult:
+    """
+    calculate_range_equity with cards out of play: dead_mask cards leave the deck and both ranges.
+    """

@@ -17,12 +17,14 @@ from __future__ import annotations
 from collections.abc import Sequence
 
 import _kelbo
-from _kelbo import canonicalize, card, deck, eval, range, simulation, utils
+from _kelbo import canonicalize, card, deck, eval, preflop, range, simulation, utils
 from _kelbo.deck import Deck
 from _kelbo.eval import HandCategory
 from _kelbo.simulation import GameType, RangeEquityMode, SimulationMode
 
+from . import _preflop
 from ._cards import Card, CardsLike, mask_text, parse_cards, to_mask
+from ._progress import ProgressLike, watch
 from ._range import Combo, Range, RangeLike
 from ._results import EquityResult, PlayerEquity, RangeEquityEntry, RangeEquityResult, SimulationOptions
 from ._values import HandValue
@@ -35,7 +37,7 @@ __all__ = [
     "SimulationMode", "SimulationOptions", "CardsLike", "RangeLike",
     "calculate_equity", "calculate_range_equity", "canonicalize_hero_and_board",
     "evaluate", "evaluate_hand", "judge", "mask_text", "parse_cards", "parse_range", "to_mask",
-    "canonicalize", "card", "deck", "eval", "range", "simulation", "utils", "__version__",
+    "canonicalize", "card", "deck", "eval", "preflop", "range", "simulation", "utils", "__version__",
 ]
 
 
@@ -101,8 +103,13 @@ def calculate_equity(
     *,
     game: GameType = GameType.Holdem,
     dead: CardsLike = None,
+    progress: ProgressLike = None,
 ) -> EquityResult:
     """Each player's chance to win, tie, and share of the pot; exact unless `options` ask for Monte Carlo.
+
+    `progress=True` shows a bar while the call runs (with ``kelbo[progress]``
+    installed); a callable is called with (done, total) instead. Ctrl-C stops
+    the call within a tenth of a second with KeyboardInterrupt.
 
     >>> r = calculate_equity(["AhAs", "KdKc"], board="2c 7d 9h")
     >>> r
@@ -112,13 +119,10 @@ def calculate_equity(
     """
     masks = [to_mask(h) for h in hands]
     board_mask = to_mask(board)
-    dead_mask = to_mask(dead)
-    if hasattr(simulation, "calculate_equity_v2"):
-        raw = simulation.calculate_equity_v2(masks, board_mask, _options(options), game=_game(game), dead_mask=dead_mask)
-    elif dead_mask:
-        raise NotImplementedError("dead cards need a newer _kelbo")
-    else:
-        raw = simulation.calculate_equity(masks, board_mask, _options(options), game=_game(game))
+    with watch(progress, "equity") as callback:
+        raw = simulation.calculate_equity_v2(
+            masks, board_mask, _options(options), game=_game(game), dead_mask=to_mask(dead), progress=callback
+        )
     return _equity_result(raw, masks, board_mask)
 
 
@@ -165,8 +169,11 @@ def calculate_range_equity(
     *,
     game: GameType = GameType.Holdem,
     dead: CardsLike = None,
+    progress: ProgressLike = None,
 ) -> RangeEquityResult:
     """Equity of one range against another; range texts are parsed for `game`.
+
+    `progress` and Ctrl-C work as in `calculate_equity`.
 
     >>> r = calculate_range_equity("AA", "KK, QQ", board="2c 7d 9h")
     >>> round(r.hero_equity, 3), len(r.hero)
@@ -175,11 +182,13 @@ def calculate_range_equity(
     game = _game(game)
     args = (parse_range(hero, game).raw, parse_range(villain, game).raw, to_mask(board), _options(options), mode)
     dead_mask = to_mask(dead)
-    if hasattr(simulation, "calculate_range_equity_v2"):
-        return _range_result(simulation.calculate_range_equity_v2(*args, dead_mask=dead_mask))
-    if dead_mask:
-        raise NotImplementedError("dead cards need a newer _kelbo")
-    return _range_result(simulation.calculate_range_equity(*args))
+    if not dead_mask:
+        # Exact Hold'em requests before the flop are answered from the preflop table.
+        table = _preflop.table_result(*args)
+        if table is not None:
+            return _range_result(table)
+    with watch(progress, "range equity") as callback:
+        return _range_result(simulation.calculate_range_equity_v2(*args, dead_mask=dead_mask, progress=callback))
 
 
 def canonicalize_hero_and_board(hero: CardsLike, board: CardsLike) -> tuple[list[Card], list[Card]]:

@@ -10,6 +10,7 @@ from _kelbo.simulation import GameType
 
 from ._cards import CardsLike, as_index, mask_text, to_mask
 from ._notation import check_holdem_text, compact_holdem_text
+from ._preflop import every_hand
 
 __all__ = ["Combo", "Range", "RangeLike"]
 
@@ -65,6 +66,9 @@ def _raw_from_pairs(pairs: Iterable[tuple[int, float]], game: GameType) -> _RawR
 def _parse_text(text: str, game: GameType) -> _RawRange:
     if not text.strip(" \t\n\v\f\r,"):
         return _RawRange([], game)
+    every = every_hand(text, game)  # "random", "any"
+    if every is not None:
+        return every
     if game == GameType.Holdem:
         check_holdem_text(text)
     return _RawRange.from_string(text, game)
@@ -226,7 +230,11 @@ class Range(_RawRange):
     # -- collection behaviour ---------------------------------------------------------------------
 
     def weights(self) -> dict[int, float]:
-        """The weight of every combo, by mask."""
+        """The weight of every combo, by mask.
+
+        >>> Range("AsKs:0.5").weights() == {(1 << 51) | (1 << 50): 0.5}
+        True
+        """
         if self._weights is None:
             self._weights = {c.mask: c.weight for c in super().combos()}
         return self._weights

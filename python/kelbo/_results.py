@@ -158,7 +158,7 @@ class EquityResult:
     >>> len(r), r.chop_rate, r.trials, r.exact
     (2, 1.0, 990, True)
     >>> r[1]
-    <PlayerEquity AcKs: win=0.00% equity=50.00%>
+    <PlayerEquity AcKs: win=0.00% tie=100.00% equity=50.00%>
     """
 
     players: tuple[PlayerEquity, ...]

@@ -15,6 +15,7 @@ from _kelbo.simulation import GameType, RangeEquityMode
 from . import _notation
 from ._cards import mask_text, parse_cards, to_mask
 from ._grid import equity_grid, grid_json, text_grid
+from ._progress import watch
 from ._range import Range
 from ._results import SimulationOptions
 
@@ -23,6 +24,8 @@ HOLE_CARDS = {GameType.Holdem: 2, GameType.Plo: 4}
 RANDOM_WORDS = ("random", "any")
 INT32_MAX = 2**31 - 1
 SEED_MAX = 2**64 - 1
+# Exit status after Ctrl-C, as shells report a process ended by SIGINT.
+INTERRUPTED = 130
 
 GRID_LEGEND = (
     "rows: first rank, columns: second rank; pairs on the diagonal, suited hands above it, "
@@ -151,6 +154,15 @@ def _check_overlaps(named: Sequence[tuple[str, int]]) -> None:
                 raise UsageError(f"card {card} is in both {label_a} and {label_b}; each card can be dealt once")
 
 
+def _progress(args: argparse.Namespace, label: str, delay: float = 1.0) -> Any:
+    """A bar on standard error for work that runs longer than `delay` seconds.
+
+    Not with --quiet, not when standard error is not a terminal, and not
+    without tqdm (kelbo[progress]); standard output is never touched.
+    """
+    return watch(not args.quiet, label, delay=delay, disable=None, notebook=False)
+
+
 def cmd_equity(args: argparse.Namespace) -> dict[str, Any] | str:
     game = GAMES[args.game]
     if len(args.players) < 2:
@@ -189,7 +201,8 @@ def _hand_equity(
 ) -> dict[str, Any] | str:
     from . import calculate_equity
 
-    result = calculate_equity(masks, board, _options(args), game=game, dead=dead)
+    with _progress(args, "equity") as progress:
+        result = calculate_equity(masks, board, _options(args), game=game, dead=dead, progress=progress)
     players = [
         {"hand": p.hand, "win": p.win, "tie": p.tie, "equity": p.equity, "std_error": p.std_error}
         for p in result.players
@@ -252,7 +265,9 @@ def _range_equity(
     plot_file = getattr(args, "plot", None)
     per_combo = getattr(args, "mode", "per-combo") == "per-combo"
     mode = RangeEquityMode.PerCombo if (per_combo or grid_wanted or plot_file) else RangeEquityMode.AggregateOnly
-    result = calculate_range_equity(hero, villain, board, _options(args), mode, game=game, dead=dead)
+    with _progress(args, "range equity") as progress:
+        result = calculate_range_equity(hero, villain, board, _options(args), mode, game=game, dead=dead,
+                                        progress=progress)
     names = labels or [getattr(args, "hero", "hero"), getattr(args, "villain", "villain")]
     data: dict[str, Any] = {
         "game": args.game,
@@ -382,6 +397,33 @@ def cmd_canon(args: argparse.Namespace) -> dict[str, Any] | str:
     return f"{data['hero']} {data['board']}"
 
 
+def cmd_tables(args: argparse.Namespace) -> dict[str, Any] | str:
+    from . import tables
+
+    client = None
+    if args.scheduler is not None:
+        try:
+            from distributed import Client
+        except ImportError as e:
+            raise UsageError("--scheduler needs dask.distributed: pip install 'kelbo[tables]'") from e
+        client = Client(args.scheduler)
+    try:
+        with _progress(args, f"kelbo tables {args.street}", delay=0.0) as progress:
+            table = tables.build(args.street, args.out, bins=args.bins, chunk_rows=args.chunk_rows, client=client,
+                                 overwrite=args.overwrite, resume=args.resume, threads=args.threads or 0,
+                                 progress=progress)
+    except (FileExistsError, tables.TableBuildError) as e:
+        raise UsageError(str(e)) from e
+    finally:
+        if client is not None:
+            client.close()
+    data = {"street": table.street, "path": table.path, "situations": table.situations, "bins": table.bins,
+            "columns": table.columns, "complete": table.complete}
+    if args.json:
+        return data
+    return f"{table.street}: {table.situations} situations written to {table.path} ({', '.join(table.columns)})"
+
+
 def build_parser() -> argparse.ArgumentParser:
     from . import __version__
 
@@ -414,6 +456,7 @@ def build_parser() -> argparse.ArgumentParser:
         p.add_argument(
             "--threads", type=_int_in("--threads", 0, 4096), metavar="T", help="worker threads (default 0: automatic)"
         )
+        p.add_argument("--quiet", action="store_true", help="no progress bar on standard error")
 
     p = sub.add_parser(
         "equity",
@@ -480,6 +523,28 @@ def build_parser() -> argparse.ArgumentParser:
     p.add_argument("board", metavar="BOARD", help="3 to 5 board cards, e.g. 'Qh 2c 3d'")
     common(p, game=False)
     p.set_defaults(run=cmd_canon)
+
+    p = sub.add_parser(
+        "tables",
+        help="hand-strength table of every canonical situation of a street",
+        description="Writes HS (and on the flop and turn EHS2 and river-HS histograms) of every suit-canonical "
+        "situation of a street to a Zarr store, chunk by chunk, here or on a Dask cluster.",
+    )
+    p.add_argument("street", choices=["river", "turn", "flop"], help="the street: river, turn or flop")
+    p.add_argument("out", metavar="OUT", help="path of the Zarr store to write")
+    p.add_argument(
+        "--bins", type=_int_in("--bins", 1, 1024), default=50, help="histogram bins of river HS (flop, turn; default 50)"
+    )
+    p.add_argument("--scheduler", metavar="ADDRESS", help="dask.distributed scheduler to run the chunks on")
+    p.add_argument("--chunk-rows", type=_int_in("--chunk-rows", 1, 1 << 30), metavar="N", help="situations per chunk")
+    p.add_argument(
+        "--threads", type=_int_in("--threads", 0, 4096), metavar="T", help="threads per chunk (default 0: all cores)"
+    )
+    p.add_argument("--overwrite", action="store_true", help="replace an existing OUT")
+    p.add_argument("--resume", action="store_true", help="finish an unfinished build in OUT")
+    p.add_argument("--quiet", action="store_true", help="no progress bar on standard error")
+    common(p, game=False)
+    p.set_defaults(run=cmd_tables)
     return parser
 
 
@@ -492,6 +557,16 @@ def _report(message: str, as_json: bool) -> int:
 
 
 def main(argv: Sequence[str] | None = None) -> int:
+    """Run the command line `argv` (default: the process's arguments); returns the exit status.
+
+    >>> main(["range", "AKs, QQ:0.5"])
+    combos: 10
+    total weight: 7
+    text: AKs, QQ:0.5
+    0
+    >>> main(["equity", "AhAs"])
+    2
+    """
     argv = list(sys.argv[1:] if argv is None else argv)
     as_json = "--json" in argv
     try:
@@ -501,5 +576,12 @@ def main(argv: Sequence[str] | None = None) -> int:
         return _report(str(e), as_json)
     except (ValueError, RuntimeError, IndexError, TypeError, OverflowError, MemoryError) as e:
         return _report(str(e), as_json)
+    except KeyboardInterrupt:
+        # Ctrl-C stops a running calculation within a tenth of a second.
+        if as_json:
+            print(json.dumps({"error": "interrupted", "status": INTERRUPTED}), file=sys.stderr)
+        else:
+            print("kelbo: interrupted", file=sys.stderr)
+        return INTERRUPTED
     print(json.dumps(out) if isinstance(out, dict) else out)
     return 0

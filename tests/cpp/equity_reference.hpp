@@ -11,6 +11,9 @@
 #include <cstdint>
 #include <vector>
 
+#include "equity/engine.hpp"
+#include "eval/judge.hpp"
+#include "eval/tables.hpp"
 #include "kelbo/kelbo.hpp"
 #include "parallel/runner.hpp"
 

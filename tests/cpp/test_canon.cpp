@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "canon/legacy.hpp"
 #include "kelbo/kelbo.hpp"
 #include "test_util.hpp"
 

@@ -134,6 +134,15 @@ TEST(McChunks, EightThreadsOnThreeChunksStartThree) {
   }
 }
 
+// One worker per chunk was the old ceiling; now the machine's limit is.
+TEST(McChunks, HugeThreadCountsStartNoMoreThanTheLimit) {
+  const auto seen = record_chunks(200 * 65536, 100000);
+  ASSERT_EQ(seen.size(), 200U);
+  std::set<std::thread::id> threads;
+  for (const auto& s : seen) threads.insert(s.thread);
+  EXPECT_LE(threads.size(), static_cast<std::size_t>(kelbo::internal::worker_limit()));
+}
+
 TEST(McChunks, FailedChunkSkipsTheMerge) {
   int merged = 0;
   EXPECT_THROW(run_mc_chunks<int>(

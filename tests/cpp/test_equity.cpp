@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "equity/engine.hpp"
 #include "kelbo/kelbo.hpp"
 
 namespace {

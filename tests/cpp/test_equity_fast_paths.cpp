@@ -11,9 +11,13 @@
 #include <string>
 #include <vector>
 
-#include "../../core/equity/hand_sums.hpp"
-#include "../../core/equity/plo_hands.hpp"
+#include "cards/mask.hpp"
+#include "equity/engine.hpp"
+#include "equity/hand_sums.hpp"
+#include "equity/plo_hands.hpp"
 #include "equity_reference.hpp"
+#include "eval/plo_kernel.hpp"
+#include "eval/tables.hpp"
 #include "kelbo/kelbo.hpp"
 
 namespace {
@@ -84,28 +88,32 @@ CardMask random_hand(std::mt19937_64& rng, CardMask& used, int cards, CardMask a
 
 TEST(PloHands, RankAndFlushScoresMatchPloScore) {
   std::mt19937_64 rng(11);
-  for (int round = 0; round < 300000; ++round) {
-    CardMask used = 0;
+  // Each hole is scored on several boards: building a PloHand costs far more
+  // than scoring one board with it.
+  for (int round = 0; round < 60000; ++round) {
     // Some deals come from two suits or from few ranks, so that flushes,
     // trips and quads are common.
     const CardMask allowed = round % 3 == 0 ? kelbo::kFullDeckMask
                            : round % 3 == 1 ? (CardMask{1} << 26) - 1
                                             : CardMask{0x1F} * ((CardMask{1} << 0) | (CardMask{1} << 13) |
                                                                 (CardMask{1} << 26) | (CardMask{1} << 39));
-    const CardMask hole = random_hand(rng, used, 4, allowed);
-    const CardMask board = random_hand(rng, used, 5, allowed);
-
+    CardMask hole_used = 0;
+    const CardMask hole = random_hand(rng, hole_used, 4, allowed);
     const kelbo::internal::PloHand hand(hole);
-    std::array<std::uint8_t, 5> ranks{};
-    std::size_t n = 0;
-    for (CardMask b = board; b != 0; b &= b - 1) ranks[n++] = static_cast<std::uint8_t>(std::countr_zero(b) % 13);
-    std::uint32_t score = hand.rank_score(kelbo::internal::board_triples(ranks));
-    for (int s = 0; s < 4; ++s) {
-      const auto board_ranks = static_cast<std::uint32_t>(board >> (13 * s)) & 0x1FFF;
-      score = std::max(score, kelbo::internal::plo_flush_score(hand.suit_ranks(s), board_ranks));
+    for (int deal = 0; deal < 5; ++deal) {
+      CardMask used = hole;
+      const CardMask board = random_hand(rng, used, 5, allowed);
+      std::array<std::uint8_t, 5> ranks{};
+      std::size_t n = 0;
+      for (CardMask b = board; b != 0; b &= b - 1) ranks[n++] = static_cast<std::uint8_t>(std::countr_zero(b) % 13);
+      std::uint32_t score = hand.rank_score(kelbo::internal::board_triples(ranks));
+      for (int s = 0; s < 4; ++s) {
+        const auto board_ranks = static_cast<std::uint32_t>(board >> (13 * s)) & 0x1FFF;
+        score = std::max(score, kelbo::internal::plo_flush_score(hand.suit_ranks(s), board_ranks));
+      }
+      ASSERT_EQ(score, kelbo::internal::plo_score(hole, board)) << kelbo::internal::describe_mask(hole) << " on "
+                                                               << kelbo::internal::describe_mask(board);
     }
-    ASSERT_EQ(score, kelbo::internal::plo_score(hole, board)) << kelbo::internal::describe_mask(hole) << " on "
-                                                             << kelbo::internal::describe_mask(board);
   }
 }
 

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "eval/plo_kernel.hpp"
+#include "eval/tables.hpp"
 #include "kelbo/kelbo.hpp"
 #include "test_util.hpp"
 #include "waist_test_util.hpp"

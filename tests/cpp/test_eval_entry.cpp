@@ -8,8 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "cards/mask.hpp"
+#include "eval/judge.hpp"
+#include "eval/plo_kernel.hpp"
 #include "eval_reference.hpp"
 #include "kelbo/kelbo.hpp"
+#include "test_util.hpp"
 
 namespace {
 
@@ -18,18 +22,6 @@ using kelbo::Card;
 using kelbo::CardMask;
 using kelbo::GameType;
 using kelbo::HandCategory;
-
-// Runs `call` and returns "<kind>: <message>" of what it throws.
-std::string thrown(const std::function<void()>& call) {
-  try {
-    call();
-  } catch (const std::invalid_argument& e) {
-    return std::string("invalid_argument: ") + e.what();
-  } catch (const std::runtime_error& e) {
-    return std::string("runtime_error: ") + e.what();
-  }
-  return "nothing";
-}
 
 std::vector<Card> card_list(const char* text) { return kelbo::mask_to_cards(cards(text)); }
 

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "eval/tables.hpp"
 #include "eval_reference.hpp"
 #include "kelbo/kelbo.hpp"
 

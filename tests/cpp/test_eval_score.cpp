@@ -5,6 +5,8 @@
 #include <map>
 #include <random>
 
+#include "cards/mask.hpp"
+#include "eval/tables.hpp"
 #include "eval_reference.hpp"
 #include "kelbo/kelbo.hpp"
 

@@ -4,6 +4,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "cards/mask.hpp"
 #include "kelbo/kelbo.hpp"
 #include "test_util.hpp"
 

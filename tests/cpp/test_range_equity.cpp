@@ -9,7 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "eval/plo_kernel.hpp"
+#include "eval/tables.hpp"
+#include "range_equity/alias_picker.hpp"
+#include "range_equity/engine.hpp"
 #include "range_test_util.hpp"
+#include "test_util.hpp"
 
 namespace {
 
@@ -24,17 +29,6 @@ using range_test::cards;
 
 constexpr auto kPerCombo = RangeEquityMode::PerCombo;
 constexpr auto kAggregate = RangeEquityMode::AggregateOnly;
-
-std::string thrown(const std::function<void()>& call) {
-  try {
-    call();
-  } catch (const std::invalid_argument& e) {
-    return std::string("invalid_argument: ") + e.what();
-  } catch (const std::runtime_error& e) {
-    return std::string("runtime_error: ") + e.what();
-  }
-  return "nothing";
-}
 
 SimulationOptions with_threads(SimulationOptions o, int threads) {
   o.threads = threads;
@@ -359,6 +353,99 @@ TEST_P(PairSamplerStream, FollowsTheSeededStream) {
 
 // Equal weights draw by bounded index, unequal ones through the alias table.
 INSTANTIATE_TEST_SUITE_P(Villains, PairSamplerStream, testing::Values("KK, JTs", "KK:0.5, JTs"));
+
+// Every weight of the range multiplied by `factor`.
+Range scaled(const Range& range, double factor) {
+  Range out = range;
+  for (Combo& c : out.combos) c.weight *= factor;
+  return out;
+}
+
+struct ExtremeWeightCase {
+  const char* name;
+  double hero_factor;
+  double villain_factor;
+};
+
+class RangeEquityExtremeWeights : public testing::TestWithParam<ExtremeWeightCase> {};
+
+// Aggregates and entries are ratios of weighted sums: scaling every weight of
+// a range by any finite positive factor leaves them unchanged, however large
+// or small the products of hero and villain weights become.
+TEST_P(RangeEquityExtremeWeights, ScaledRangesGiveTheSameEquities) {
+  const auto& c = GetParam();
+  const Range hero = Range::from_string("AA:0.5, KQs, 98s:0.25");
+  const Range villain = Range::from_string("QQ:0.75, AJs, T9s");
+  const CardMask board = cards("Qh9h2d");
+  const auto want = reference(hero.valid_combos(board), villain.valid_combos(board), completions(board),
+                              GameType::Holdem);
+  const Range big_hero = scaled(hero, c.hero_factor);
+  const Range big_villain = scaled(villain, c.villain_factor);
+  for (int threads : {1, 8}) {
+    const auto got = kelbo::calculate_range_equity(big_hero, big_villain, board,
+                                                   with_threads(SimulationOptions::exact(), threads), kPerCombo);
+    EXPECT_NEAR(got.hero_aggregate_equity, want.aggregate, 1e-12);
+    EXPECT_NEAR(got.villain_aggregate_equity, 1.0 - want.aggregate, 1e-12);
+    ASSERT_EQ(got.hero.size(), want.hero.size());
+    ASSERT_EQ(got.villain.size(), want.villain.size());
+    for (std::size_t i = 0; i < got.hero.size(); ++i) {
+      EXPECT_NEAR(got.hero[i].equity, want.hero[i].equity, 1e-12) << i;
+      EXPECT_EQ(got.hero[i].weight, want.hero[i].weight * c.hero_factor) << i;
+    }
+    for (std::size_t i = 0; i < got.villain.size(); ++i) {
+      EXPECT_NEAR(got.villain[i].equity, want.villain[i].equity, 1e-12) << i;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RangeEquityExtremeWeights,
+    testing::Values(ExtremeWeightCase{"huge_hero", 1e308, 1.0}, ExtremeWeightCase{"tiny_both", 1e-200, 1e-200},
+                    ExtremeWeightCase{"huge_both", 1e300, 1e300},
+                    ExtremeWeightCase{"subnormal_hero_huge_villain", 1e-310, 1e300},
+                    ExtremeWeightCase{"largest_finite", 1e308 / 0.75, 1e308 / 0.75}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+// Scaling by powers of two changes no bit, however far apart the two ranges' weights are.
+TEST(RangeEquity, PowerOfTwoScalingChangesNoBit) {
+  const Range hero = Range::from_string("AA:0.5, KQs:0.3, 98s:0.7, 54s");
+  const Range villain = Range::from_string("QQ:0.75, AJs:0.1, T9s");
+  const CardMask board = cards("Qh9h2d");
+  const auto plain = kelbo::calculate_range_equity(hero, villain, board, SimulationOptions::exact(), kPerCombo);
+  for (const auto& [h, v] : {std::pair{0x1p1000, 0x1p1000}, std::pair{0x1p-1000, 0x1p-40}, std::pair{0x1p-3, 1.0}}) {
+    const auto got = kelbo::calculate_range_equity(scaled(hero, h), scaled(villain, v), board,
+                                                   SimulationOptions::exact(), kPerCombo);
+    expect_identical(plain, got);
+  }
+}
+
+// Weights of one range further apart than any product of two can span: the
+// light combos still count where the heavy ones are blocked, even against a
+// light villain (1e-300 * 1e-300 is below the smallest double).
+TEST(RangeEquity, WeightsFarApartWithinOneRange) {
+  const CardMask board = cards("Qh9h2d");
+  const Range villain({{cards("AhKh"), 1e-300}});
+  const Range heavy_blocked({{cards("AhAs"), 1e300}, {cards("JcJd"), 1e-300}});
+  const auto alone = kelbo::calculate_range_equity(Range({{cards("JcJd"), 1.0}}), villain, board,
+                                                   SimulationOptions::exact(), kPerCombo);
+  ASSERT_GT(alone.hero_aggregate_equity, 0.0);
+  const auto got = kelbo::calculate_range_equity(heavy_blocked, villain, board, SimulationOptions::exact(), kPerCombo);
+  EXPECT_DOUBLE_EQ(got.hero_aggregate_equity, alone.hero_aggregate_equity);
+  ASSERT_EQ(got.villain.size(), 1u);
+  EXPECT_DOUBLE_EQ(got.villain[0].equity, alone.villain[0].equity);
+  ASSERT_EQ(got.hero.size(), 1u);
+  EXPECT_EQ(got.hero[0].weight, 1e-300);
+
+  // Both playing: the light combo's share is far below the last bit of the heavy one's.
+  const Range both({{cards("AsAd"), 1e300}, {cards("JcJd"), 1e-300}});
+  const auto heavy = kelbo::calculate_range_equity(Range({{cards("AsAd"), 1.0}}), villain, board,
+                                                   SimulationOptions::exact(), kPerCombo);
+  const auto mixed = kelbo::calculate_range_equity(both, villain, board, SimulationOptions::exact(), kPerCombo);
+  EXPECT_DOUBLE_EQ(mixed.hero_aggregate_equity, heavy.hero_aggregate_equity);
+  ASSERT_EQ(mixed.villain.size(), 1u);
+  EXPECT_DOUBLE_EQ(mixed.villain[0].equity, heavy.villain[0].equity);
+  EXPECT_EQ(mixed.hero.size(), 2u);
+}
 
 TEST(RangeEquity, ComboBlockedByEveryVillainHasNoEntry) {
   const Range hero({{cards("AhAs"), 1.0}, {cards("KcKd"), 1.0}});

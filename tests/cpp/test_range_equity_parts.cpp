@@ -9,6 +9,8 @@
 #include <stdexcept>
 #include <vector>
 
+#include "range_equity/alias_picker.hpp"
+#include "range_equity/engine.hpp"
 #include "range_test_util.hpp"
 
 namespace {

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "range/holdem_notation.hpp"
+#include "range/text.hpp"
 #include "range_test_util.hpp"
 
 using kelbo::GameType;

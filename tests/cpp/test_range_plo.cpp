@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <bit>
 
+#include "cards/mask.hpp"
+#include "range/plo_range.hpp"
 #include "range_test_util.hpp"
 
 using kelbo::GameType;

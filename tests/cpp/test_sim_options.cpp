@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <optional>
 #include <string>
 #include <thread>
 
+#include "equity/engine.hpp"
 #include "kelbo/kelbo.hpp"
 #include "parallel/runner.hpp"
 
@@ -149,8 +151,8 @@ TEST_P(McWorkers, RequestedCount) {
   const WorkerCase& c = GetParam();
   set("KELBO_NUM_THREADS", c.kelbo_env);
   set("KBO_NUM_THREADS", c.kbo_env);
-  const std::int32_t expected = c.expected == 0 ? hardware_workers() : c.expected;
   using namespace kelbo::internal;
+  const std::int32_t expected = std::min(c.expected == 0 ? hardware_workers() : c.expected, worker_limit());
   EXPECT_EQ(choose_workers(c.threads, c.iterations, kMcParallelThreshold, kNoWorkerCap, AutoWorkers::Environment),
             expected);
 }
@@ -195,8 +197,22 @@ TEST_P(StageWorkers, ChosenCount) {
   const StageCase& c = GetParam();
   set("KELBO_NUM_THREADS", "3");  // never consulted here
   set("KBO_NUM_THREADS", "3");
-  const std::int32_t expected = c.expected == 0 ? hardware_workers() : c.expected;
+  const std::int32_t expected =
+      std::min(c.expected == 0 ? hardware_workers() : c.expected, kelbo::internal::worker_limit());
   EXPECT_EQ(kelbo::internal::choose_workers(c.threads, c.work, c.threshold, c.cap), expected);
+}
+
+// However many threads a caller or the environment asks for, no stage starts
+// more than four per hardware thread.
+TEST_F(ThreadEnv, WorkerCountsAreCappedByTheMachine) {
+  using namespace kelbo::internal;
+  const std::int32_t limit = worker_limit();
+  EXPECT_EQ(limit, kWorkersPerHardwareThread * hardware_workers());
+  EXPECT_EQ(choose_workers(100000, 1, 0, kNoWorkerCap), limit);
+  EXPECT_EQ(choose_workers(2147483647, 1, 0, 3052), limit);
+  set("KELBO_NUM_THREADS", "100000");
+  EXPECT_EQ(choose_workers(0, 1000000, kMcParallelThreshold, kNoWorkerCap, AutoWorkers::Environment), limit);
+  EXPECT_EQ(choose_workers(limit - 1, 1, 0, kNoWorkerCap), limit - 1);
 }
 
 constexpr std::uint64_t kAny = kelbo::internal::kNoWorkerCap;

@@ -1,6 +1,7 @@
 // Helpers shared by the C++ tests.
 #pragma once
 
+#include <functional>
 #include <stdexcept>
 #include <string>
 
@@ -23,4 +24,17 @@ std::string invalid_argument_message(F&& f) {
 template <class F>
 std::string runtime_message(F&& f) {
   return thrown_message<std::runtime_error>(f);
+}
+
+// "<kind>: <message>" of what `call` throws (kind invalid_argument or
+// runtime_error), or "nothing".
+inline std::string thrown(const std::function<void()>& call) {
+  try {
+    call();
+  } catch (const std::invalid_argument& e) {
+    return std::string("invalid_argument: ") + e.what();
+  } catch (const std::runtime_error& e) {
+    return std::string("runtime_error: ") + e.what();
+  }
+  return "nothing";
 }

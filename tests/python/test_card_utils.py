@@ -1,3 +1,4 @@
+import importlib.metadata
 import pickle
 
 import pytest
@@ -9,7 +10,8 @@ from _kelbo import utils
 
 
 def test_module_attributes():
-    assert _kelbo.__version__ == "0.1.0"
+    # One version everywhere: the extension reports what the package was installed as.
+    assert _kelbo.__version__ == importlib.metadata.version("kelbo") == "0.1.0"
     assert "Kelbo" in _kelbo.__doc__
     docs = {
         "card": "Card primitives",

@@ -191,3 +191,66 @@ def test_module_entry_point_runs():
     assert proc.returncode == 0, proc.stderr
     data = json.loads(proc.stdout)
     assert data["players"][0]["equity"] == 1.0 and data["trials"] == 1
+
+
+@pytest.mark.parametrize(
+    "players, engine",
+    [
+        (["AhKh", "QQ+,AK"], "range"),
+        (["QQ+,AK", "AhKh"], "range"),
+        (["AhKh", "random"], "range"),
+        (["QQ+", "22+"], "range"),
+        (["AhKh", "QsQd"], "hands"),
+        (["AhKh", "QsQd", "7c6c"], "hands"),
+    ],
+)
+def test_equity_routes_each_pairing_to_its_engine(capsys, players, engine):
+    data = run_json(capsys, "equity", *players, "--board", "Ks7d2c")
+    if engine == "hands":
+        direct = kelbo.calculate_equity(players, "Ks7d2c")
+        assert [p["equity"] for p in data["players"]] == [p.equity for p in direct.players]
+    else:
+        ranges = [kelbo.Range.all() if p == "random" else kelbo.Range(p) for p in players]
+        direct = kelbo.calculate_range_equity(ranges[0], ranges[1], "Ks7d2c")
+        assert data["hero_equity"] == direct.hero_equity
+        assert [r["combo"] for r in data["hero_combos"]] == [
+            e.combo for e in sorted(direct.hero, key=lambda e: (-e.equity, -e.weight, e.combo_mask))
+        ]
+
+
+def test_hand_against_range_removes_the_hand_from_the_range(capsys):
+    data = run_json(capsys, "equity", "AhKh", "QQ+,AK", "--board", "Ks7d2c")
+    combos = [r["combo"] for r in data["villain_combos"]]
+    assert all("Ah" not in c and "Kh" not in c and "Ks" not in c for c in combos)
+    assert len(combos) == 3 + 1 + 6 + 6  # AA without Ah, KK without Kh and Ks, QQ, AK without Ah, Kh, Ks
+
+
+def test_per_combo_table_is_sorted_by_equity(capsys):
+    code, out, _ = run(capsys, "range-equity", "AA, KK, QQ:0.5", "JJ", "--board", "2c7d9h", "--mode", "per-combo")
+    assert code == 0
+    lines = out.splitlines()
+    start = lines.index("hero combos (18), best first:")
+    assert lines[start + 1].split() == ["combo", "weight", "equity"]
+    rows = [line.split() for line in lines[start + 2 : start + 20]]
+    equities = [float(r[2].rstrip("%")) for r in rows]
+    assert equities == sorted(equities, reverse=True)
+    assert {r[1] for r in rows[-6:]} == {"0.5"}  # the queens do worst against jacks
+    data = run_json(capsys, "range-equity", "AA, KK, QQ:0.5", "JJ", "--board", "2c7d9h", "--mode", "per-combo")
+    assert len(data["hero_combos"]) == 18 and data["hero_combos"][0].keys() == {"combo", "weight", "equity"}
+
+
+def test_grid_has_a_legend(capsys):
+    code, out, _ = run(capsys, "range-equity", "AA, AKs", "QQ", "--grid")
+    assert code == 0
+    assert "suited hands above it, offsuit below" in out.splitlines()[-1]
+    data = run_json(capsys, "range-equity", "AA, AKs", "QQ", "--grid")
+    assert "suited" in data["grid_legend"]
+
+
+def test_dead_cards_on_the_command_line(capsys):
+    data = run_json(capsys, "equity", "AhKh", "QsQd", "--board", "Jh Th 2c", "--dead", "9h 8h")
+    direct = kelbo.calculate_equity(["AhKh", "QsQd"], "Jh Th 2c", dead="9h8h")
+    assert [p["equity"] for p in data["players"]] == [p.equity for p in direct.players]
+    assert data["dead"] == "9h8h" and data["trials"] == 903
+    ranged = run_json(capsys, "range-equity", "AA", "KK", "--dead", "As Ks", "--mode", "per-combo", "--board", "2c7d9h")
+    assert len(ranged["hero_combos"]) == 3 and len(ranged["villain_combos"]) == 3

@@ -346,3 +346,154 @@ def test_pickle_still_builds_through_new():
     deck.shuffle(3)
     assert pickle.loads(pickle.dumps(deck)).cards == deck.cards
     assert pickle.loads(pickle.dumps(Range.from_string("AKs:0.5"))).total_weight() == 2.0
+
+
+# Value objects that skipped __init__ read as the default object, never as heap bits.
+def _fields(obj, names):
+    return {name: getattr(obj, name) for name in names}
+
+
+DEFAULT_FIELDS = {
+    Card: (["id"], {"id": 255}),
+    ev.HandValue: (["kickers"], {"kickers": []}),
+    SimulationOptions: (["iterations", "seed", "deterministic", "threads"], None),
+    sim.PlayerEquity: (["winrate", "equity", "std_error"], {"winrate": 0.0, "equity": 0.0, "std_error": 0.0}),
+    sim.EquityResult: (["players", "chop_rate", "trials", "exact"], {"players": [], "chop_rate": 0.0, "trials": 0,
+                                                                     "exact": False}),
+    sim.RangeEquityEntry: (["combo_mask", "equity", "weight"], {"combo_mask": 0, "equity": 0.0, "weight": 0.0}),
+    sim.RangeEquityResult: (
+        ["hero", "villain", "hero_aggregate_equity", "villain_aggregate_equity", "trials", "exact",
+         "aggregate_std_error"],
+        {"hero": [], "villain": [], "hero_aggregate_equity": 0.0, "villain_aggregate_equity": 0.0, "trials": 0,
+         "exact": False, "aggregate_std_error": 0.0},
+    ),
+    Combo: (["mask", "weight"], None),
+}
+
+
+@pytest.mark.parametrize("cls", DEFAULT_FIELDS, ids=[c.__name__ for c in DEFAULT_FIELDS])
+def test_value_objects_that_skipped_init_read_as_defaults(cls):
+    names, expected = DEFAULT_FIELDS[cls]
+    if expected is None:
+        expected = _fields(cls(), names)
+    # Many of them, so that recycled heap memory would show if the storage were not initialised.
+    for _ in range(200):
+        assert _fields(_bare(cls), names) == expected
+
+
+def test_bare_card_is_the_invalid_card():
+    assert _bare(Card) == Card.from_id(255)
+
+
+def test_bare_options_compute_as_the_default_options():
+    direct = sim.calculate_equity([AS_KS, QC_QD], BOARD, SimulationOptions())
+    bare = sim.calculate_equity([AS_KS, QC_QD], BOARD, _bare(SimulationOptions))
+    assert [p.equity for p in bare.players] == [p.equity for p in direct.players]
+    assert bare.exact and bare.trials == direct.trials
+
+
+def test_crafted_pickle_without_state_gives_an_empty_result():
+    # Protocol 2: NEWOBJ on EquityResult with no arguments and no BUILD.
+    result = pickle.loads(b"\x80\x02c_kelbo.simulation\nEquityResult\n)\x81.")
+    assert result.players == [] and result.trials == 0
+
+
+# __setstate__ with a value of the wrong type: TypeError naming the class and the field.
+SETSTATE = {
+    "options_iterations": (SimulationOptions, ("x", 0, False, 0), "iterations", "str"),
+    "options_seed": (SimulationOptions, (0, -1, False, 0), "seed", "int"),
+    "options_threads": (SimulationOptions, (0, 0, False, 1 << 40), "threads", "int"),
+    "player_equity": (sim.PlayerEquity, (0.5, "x", 0.0), "equity", "str"),
+    "equity_result_players": (sim.EquityResult, (1, 0.0, 0, False), "players", "int"),
+    "equity_result_player_item": (sim.EquityResult, ([1], 0.0, 0, False), "players", "list"),
+    "equity_result_trials": (sim.EquityResult, ([], 0.0, -5, False), "trials", "int"),
+    "range_entry": (sim.RangeEquityEntry, (None, 0.5, 1.0), "combo_mask", "NoneType"),
+    "range_result_villain": (sim.RangeEquityResult, ([], 3, 0.5, 0.5, 1, True, 0.0), "villain", "int"),
+    "range_result_trials": (sim.RangeEquityResult, ([], [], 0.5, 0.5, 1.5, True, 0.0), "trials", "float"),
+    "combo_weight": (Combo, (3, "heavy"), "weight", "str"),
+    "range_game": (Range, ("Plo", []), "game", "str"),
+    "range_combos": (Range, (GameType.Holdem, 7), "combos", "int"),
+    "range_combo_item": (Range, (GameType.Holdem, [5]), "combos", "int"),
+    "range_combo_mask": (Range, (GameType.Holdem, [("AKs", 1.0)]), "combos", "str"),
+}
+
+
+@pytest.mark.parametrize("cls, state, field, type_name", SETSTATE.values(), ids=SETSTATE.keys())
+def test_setstate_type_errors_name_class_and_field(cls, state, field, type_name):
+    with pytest.raises(TypeError) as info:
+        _bare(cls).__setstate__(state)
+    assert str(info.value) == (
+        f"{cls.__name__}.__setstate__: field '{field}' of the pickled state has the wrong type ({type_name})"
+    )
+
+
+# A GameType that is not one of the two games is refused wherever a game is passed on.
+NOT_A_GAME = GameType(5)
+GAME_USES = {
+    "range_from_combos": lambda: Range([Combo()], NOT_A_GAME),
+    "range_from_string": lambda: Range.from_string("AA", NOT_A_GAME),
+    "range_all": lambda: Range.all(NOT_A_GAME),
+    "range_setstate": lambda: _bare(Range).__setstate__((NOT_A_GAME, [])),
+    "rank_starting_hands": lambda: rank_starting_hands(0.5, game=NOT_A_GAME),
+    "top_percent_range": lambda: generate_top_percent_range(0.5, game=NOT_A_GAME),
+    "evaluate_hand": lambda: ev.evaluate_hand(BOARD | (1 << 40) | (1 << 41), AS_KS, game=NOT_A_GAME),
+    "judge": lambda: ev.judge([AS_KS, QC_QD], BOARD | (1 << 40) | (1 << 41), game=NOT_A_GAME),
+    "calculate_equity": lambda: sim.calculate_equity([AS_KS, QC_QD], BOARD, SimulationOptions(), game=NOT_A_GAME),
+}
+
+
+@pytest.mark.parametrize("call", GAME_USES.values(), ids=GAME_USES.keys())
+def test_game_values_other_than_the_two_games_are_refused(call):
+    with pytest.raises(ValueError, match=r"^game must be GameType.Holdem or GameType.Plo, not GameType\(5\)$"):
+        call()
+
+
+@pytest.mark.parametrize("text", ["As\0junk", "As\0", "\0As"])
+def test_card_text_with_nul_is_refused(text):
+    with pytest.raises(ValueError, match="^Card.from_string: text must not contain NUL characters$"):
+        Card.from_string(text)
+
+
+class _ClaimsToBeLong:
+    def __init__(self, length):
+        self.length = length
+
+    def __len__(self):
+        return self.length
+
+    def __getitem__(self, index):
+        raise IndexError(index)
+
+
+@pytest.mark.parametrize("length", [1 << 40, (1 << 62) + 3])
+def test_bulk_input_with_a_huge_length_names_function_and_size(length):
+    with pytest.raises(MemoryError) as info:
+        ev.evaluate_masks(_ClaimsToBeLong(length))
+    assert str(info.value) == (
+        f"evaluate_masks: a sequence of {length} items does not fit in memory as unsigned 64-bit integers"
+    )
+
+
+def test_long_plo_parse_lets_other_threads_run():
+    import threading
+
+    text = ", ".join(["AA**ds", "KKQQ", "JT98+"] * 4000)
+    started = threading.Event()
+    done = threading.Event()
+    result = []
+
+    def parse():
+        started.set()
+        result.append(Range.from_string(text, GameType.Plo))
+        done.set()
+
+    worker = threading.Thread(target=parse)
+    worker.start()
+    started.wait()
+    turns = 0
+    while not done.is_set():
+        turns += 1
+    worker.join()
+    assert result[0].size() == Range.from_string("AA**ds, KKQQ, JT98+", GameType.Plo).size()
+    # With the interpreter lock held for the whole parse this thread would not run until it ended.
+    assert turns > 100

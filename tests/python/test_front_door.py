@@ -225,7 +225,7 @@ def test_range_text_reads_back_for_random_ranges():
         (kelbo.calculate_equity(["AhAs", "KdKc"], "2c 7d 9h Ts 3c"),
          "<EquityResult on Ts9h7d3c2c: AsAh 100.00%, KdKc 0.00% (exact, 1 board)>"),
         (kelbo.calculate_equity(["AhAs", "KdKc"], "2c 7d 9h Ts 3c").players[1],
-         "<PlayerEquity KdKc: win=0.00% equity=0.00%>"),
+         "<PlayerEquity KdKc: win=0.00% tie=0.00% equity=0.00%>"),
         (kelbo.calculate_range_equity("AA", "KK", "2c 7d 9h Ts 3c").hero[0],
          "<RangeEquityEntry AdAc: equity=100.00% weight=1>"),
         (kelbo.calculate_range_equity("AA", "KK", "2c 7d 9h Ts 3c"),
@@ -265,13 +265,35 @@ def test_option_errors_point(make, error, message):
     assert message in str(info.value)
 
 
+def _public_functions():
+    import inspect
+
+    import kelbo.cli
+
+    for name in kelbo.__all__:
+        obj = getattr(kelbo, name)
+        if inspect.isfunction(obj):
+            yield name, obj
+        elif inspect.isclass(obj) and obj.__module__.startswith("kelbo."):
+            for attr, member in vars(obj).items():
+                if not attr.startswith("_") and (inspect.isfunction(member) or isinstance(member, classmethod)):
+                    yield f"{name}.{attr}", getattr(obj, attr)
+    yield "cli.main", kelbo.cli.main
+
+
+@pytest.mark.parametrize("name, function", list(_public_functions()))
+def test_every_public_function_has_an_example(name, function):
+    assert function.__doc__ and ">>>" in function.__doc__, name
+
+
 def test_package_docstring_examples():
     import kelbo._cards
     import kelbo._range
     import kelbo._results
     import kelbo._values
+    import kelbo.cli
 
-    for module in (kelbo, kelbo._cards, kelbo._range, kelbo._results, kelbo._values):
+    for module in (kelbo, kelbo._cards, kelbo._range, kelbo._results, kelbo._values, kelbo.cli):
         failures, tried = doctest.testmod(module, optionflags=doctest.ELLIPSIS)
         assert failures == 0, module.__name__
         assert tried > 0, module.__name__

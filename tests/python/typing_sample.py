@@ -47,3 +47,8 @@ canon_hero, canon_board = canonicalize.canonicalize_hero_and_board([ace, king], 
 hand_class: str = canonicalize.canonicalize_hand([ace, king])
 wrapped = kelbo.calculate_equity(["AhAs", "KdKc"], "2c 7d 9h")
 exact: bool = wrapped.exact
+
+counts: tuple[int, int, int] = _kelbo.preflop.matchup_counts(kelbo.to_mask("AhAs"), kelbo.to_mask("KdKc"))
+preflop_result = _kelbo.preflop.calculate_range_equity(kelbo.parse_range("QQ+"), kelbo.parse_range("random"))
+preflop_equity: float = preflop_result.hero_aggregate_equity
+grid: memoryview = _kelbo.preflop.class_matrix()

@@ -7,9 +7,14 @@ using namespace kelbo::waist;
 using kelbo::Card;
 using kelbo::Deck;
 
+// The object behind a kelbo_deck handle.
+struct kelbo_deck {
+  Deck deck;
+};
+
 namespace {
 
-Deck* core(kelbo_deck* deck) noexcept { return reinterpret_cast<Deck*>(deck); }
+Deck* core(kelbo_deck* deck) noexcept { return &deck->deck; }
 
 std::vector<Card> cards_of(const uint8_t* ids, int count) {
   std::vector<Card> cards;
@@ -25,7 +30,7 @@ extern "C" {
 int kelbo_deck_create(kelbo_deck** out_deck) {
   if (out_deck == nullptr) return fail_null("kelbo_deck_create", "out_deck");
   *out_deck = nullptr;
-  return guard([&] { *out_deck = reinterpret_cast<kelbo_deck*>(new Deck()); });
+  return guard([&] { *out_deck = new kelbo_deck{Deck()}; });
 }
 
 int kelbo_deck_create_from_cards(const uint8_t* ids, int count, kelbo_deck** out_deck) {
@@ -33,10 +38,10 @@ int kelbo_deck_create_from_cards(const uint8_t* ids, int count, kelbo_deck** out
   *out_deck = nullptr;
   if (count < 0) return fail_negative("kelbo_deck_create_from_cards", "count");
   if (ids == nullptr && count > 0) return fail_null_array("kelbo_deck_create_from_cards", "ids");
-  return guard([&] { *out_deck = reinterpret_cast<kelbo_deck*>(new Deck(cards_of(ids, count))); });
+  return guard([&] { *out_deck = new kelbo_deck{Deck(cards_of(ids, count))}; });
 }
 
-void kelbo_deck_destroy(kelbo_deck* deck) { delete core(deck); }
+void kelbo_deck_destroy(kelbo_deck* deck) { delete deck; }
 
 int kelbo_deck_shuffle(kelbo_deck* deck) {
   if (deck == nullptr) return fail_null("kelbo_deck_shuffle", "deck");

@@ -60,6 +60,12 @@ int fail_unknown(const char* function, const char* what) noexcept {
 
 }  // namespace kelbo::waist
 
+// KELBO_VERSION_MAJOR, _MINOR and _PATCH come from the build (project() in CMakeLists.txt).
+#define KELBO_STRINGIFY_(x) #x
+#define KELBO_STRINGIFY(x) KELBO_STRINGIFY_(x)
+#define KELBO_VERSION_TEXT \
+  KELBO_STRINGIFY(KELBO_VERSION_MAJOR) "." KELBO_STRINGIFY(KELBO_VERSION_MINOR) "." KELBO_STRINGIFY(KELBO_VERSION_PATCH)
+
 using namespace kelbo::waist;
 
 extern "C" {
@@ -67,13 +73,13 @@ extern "C" {
 int kelbo_c_abi_version(void) { return 4; }
 
 int kelbo_version(int* major, int* minor, int* patch) {
-  if (major != nullptr) *major = 0;
-  if (minor != nullptr) *minor = 1;
-  if (patch != nullptr) *patch = 0;
+  if (major != nullptr) *major = KELBO_VERSION_MAJOR;
+  if (minor != nullptr) *minor = KELBO_VERSION_MINOR;
+  if (patch != nullptr) *patch = KELBO_VERSION_PATCH;
   return KELBO_OK;
 }
 
-const char* kelbo_version_string(void) { return "0.1.0"; }
+const char* kelbo_version_string(void) { return KELBO_VERSION_TEXT; }
 
 const char* kelbo_last_error_message(void) { return g_last_error.c_str(); }
 

@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "kelbo/control.hpp"
 #include "kelbo/waist.h"
 
 namespace kelbo::waist {
@@ -28,6 +29,8 @@ int guard(Body&& body) noexcept {
   try {
     body();
     return KELBO_OK;
+  } catch (const kelbo::Cancelled& e) {
+    return fail(KELBO_ECANCELLED, e.what());
   } catch (const std::invalid_argument& e) {
     return fail(KELBO_EINVAL, e.what());
   } catch (const std::out_of_range& e) {

@@ -12,7 +12,6 @@ namespace {
 // Copies combos under the out_total convention into whichever arrays are given.
 void write_combos(const std::vector<Combo>& combos, uint64_t* out_masks, double* out_weights, int capacity,
                   int* out_total) noexcept {
-  *out_total = static_cast<int>(combos.size());
   write_array(combos.data(), combos.size(), out_masks, capacity, out_total,
               [](const Combo& c) { return static_cast<uint64_t>(c.mask); });
   write_array(combos.data(), combos.size(), out_weights, capacity, out_total,

@@ -1,8 +1,10 @@
 // kelbo: poker computation for Texas Hold'em and Pot-Limit Omaha.
 //
-// The one public header of the core engine. Everything lives in namespace
-// kelbo; helpers that other layers need but users rarely do live in
-// kelbo::internal. Failures are standard exceptions with fixed messages.
+// The one public header of the core engine: what the C ABI, the bindings and
+// a C++ user call. Everything lives in namespace kelbo; the internals of each
+// subsystem (kelbo::internal) are declared in the private headers next to its
+// sources, core/<subsystem>/*.hpp. Failures are standard exceptions with
+// fixed messages.
 #pragma once
 
 #include <algorithm>
@@ -10,14 +12,14 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
-#include <type_traits>
 #include <utility>
 #include <vector>
+
+#include "kelbo/control.hpp"
 
 namespace kelbo {
 
@@ -91,12 +93,6 @@ constexpr bool masks_overlap(CardMask a, CardMask b) noexcept { return (a & b) !
 // Steps an ascending k-subset of 0..n-1 to its lexicographic successor.
 // Returns false, leaving `comb` unchanged, when it already holds the last subset.
 bool next_combination(std::vector<int>& comb, int n) noexcept;
-
-namespace internal {
-// Card texts of the set bits in id order ("2cAc"); a mask with bits above 51
-// is written as "#" and its decimal value.
-std::string describe_mask(CardMask mask);
-}  // namespace internal
 
 // ===========================================================================
 // Game types
@@ -212,73 +208,6 @@ void evaluate_masks(std::span<const CardMask> masks, std::span<std::uint32_t> ou
 void plo_scores(std::span<const CardMask> holes, std::span<const CardMask> boards, std::span<std::uint32_t> out,
                 int threads);
 
-namespace internal {
-
-// Top rank of the best five-rank run in a 13-bit rank set (the ace also
-// plays low, so A-2-3-4-5 gives 5); 0 when there is none.
-extern const std::array<std::uint8_t, 8192> kStraightHigh;
-
-// Lookup tables of eval_score7, filled once when the library is loaded and
-// read-only afterwards. Every rank multiset of at most seven cards has its
-// own slot in `score`; the slot of a hand is found from two per-half keys:
-//   suit_key[ranks of one suit] = low-half weight sum       (bits 0..15)
-//                               + high-half weight sum << 16 (bits 16..29)
-//                               + (suit holds >= 5 cards) << 31
-// The weights make every multiset sum of a half unique and the fields never
-// carry into each other for seven cards or fewer, so the four suit keys add
-// up to the key of the whole hand, bit 31 flagging a flush.
-struct EvalTables {
-  static constexpr std::size_t kLowKeys = 43718;    // weight sums of ranks 2..8
-  static constexpr std::size_t kHighKeys = 10552;   // weight sums of ranks 9..A
-  static constexpr std::size_t kMultisets = 76155;  // rank multisets of 0..7 cards
-  static constexpr std::uint32_t kFlushFlag = std::uint32_t{1} << 31;
-
-  std::array<std::uint32_t, 8192> suit_key;
-  std::array<std::uint32_t, 8192> flush_score;     // score of a flush in these ranks
-  std::array<std::uint32_t, kLowKeys> low_base;    // first slot of the low multiset
-  std::array<std::uint16_t, kHighKeys> high_slot;  // offset of the high multiset
-  std::array<std::uint32_t, kMultisets> score;     // score of a non-flush hand
-};
-extern const EvalTables kEvalTables;
-
-// The score of any card mask by plain set algebra; eval_score7 defers to it
-// for masks of more than seven cards.
-std::uint32_t eval_score_general(CardMask mask) noexcept;
-
-// The score of the best five-card hand in a mask of 5 to 7 cards: category
-// in bits 23..20, five 4-bit rank fields below. Larger is better, equal splits.
-inline std::uint32_t eval_score7(CardMask mask) noexcept {
-  const auto s0 = static_cast<std::uint32_t>(mask) & 0x1FFF;
-  const auto s1 = static_cast<std::uint32_t>(mask >> 13) & 0x1FFF;
-  const auto s2 = static_cast<std::uint32_t>(mask >> 26) & 0x1FFF;
-  const auto s3 = static_cast<std::uint32_t>(mask >> 39) & 0x1FFF;
-  // The key fields are only carry-free for seven cards or fewer.
-  if (std::popcount(mask & kFullDeckMask) > 7) [[unlikely]] return eval_score_general(mask);
-  const EvalTables& t = kEvalTables;
-  const std::uint32_t key = t.suit_key[s0] + t.suit_key[s1] + t.suit_key[s2] + t.suit_key[s3];
-  if (key & EvalTables::kFlushFlag) [[unlikely]] {
-    // One suit holds five or more of at most seven cards; no other hand can
-    // beat its flush or straight flush.
-    const std::uint32_t f = std::popcount(s0) >= 5 ? s0
-                          : std::popcount(s1) >= 5 ? s1
-                          : std::popcount(s2) >= 5 ? s2
-                                                   : s3;
-    return t.flush_score[f];
-  }
-  return t.score[t.low_base[key & 0xFFFF] + t.high_slot[key >> 16]];
-}
-
-// Best score over every two of the hole cards with every three of the board
-// cards; 0 when there are not two hole or three board cards.
-std::uint32_t plo_score(CardMask hole, CardMask board) noexcept;
-
-// Winner sets (bit i = player i) of validated hole masks on a board;
-// 0 for no players. At most 10 Hold'em and 32 PLO players.
-std::uint32_t judge_holdem_mask(std::span<const CardMask> players, CardMask board);
-std::uint32_t judge_plo_mask(std::span<const CardMask> players, CardMask board);
-
-}  // namespace internal
-
 // ===========================================================================
 // Simulation options and seeding
 // ===========================================================================
@@ -375,14 +304,6 @@ class FastRng {
   std::array<std::uint64_t, 4> s_;
 };
 
-namespace internal {
-
-// The master seed of one computation: `seed` when deterministic, otherwise 64
-// fresh bits from the operating system's random source.
-std::uint64_t resolve_master_seed(const SimulationOptions& options);
-
-}  // namespace internal
-
 // ===========================================================================
 // Player equity
 // ===========================================================================
@@ -392,6 +313,7 @@ struct PlayerEquity {
   double winrate = 0.0;    // fraction of counted boards won alone
   double equity = 0.0;     // average pot share: 1 for a win, 1/k for a k-way split
   double std_error = 0.0;  // standard error of equity; 0 for exact results
+  double tie = 0.0;        // fraction of counted boards on which the best hand was shared with the player
 };
 
 struct EquityResult {
@@ -411,58 +333,12 @@ struct EquityResult {
 EquityResult calculate_equity(const std::vector<CardMask>& hole_masks, CardMask board_mask,
                               const SimulationOptions& options, GameType game);
 
-namespace internal {
-
-inline constexpr std::size_t kMaxHoldemEquityPlayers = 10;
-inline constexpr std::size_t kMaxPloEquityPlayers = 32;
-
-// Throws "<context>: board must have 0 (preflop) or 3-5 (flop/turn/river)
-// cards" unless bits 0..51 of the board hold 0, 3, 4 or 5 cards.
-void validate_board_count(CardMask board, std::string_view context);
-
-// The board and every hole mask together, checking each player in seat order:
-// exactly `cards_per_player` cards (0: any non-empty mask) and no card shared
-// with the board or an earlier player. Throws std::runtime_error.
-CardMask build_used_mask(std::span<const CardMask> hole_masks, CardMask board, std::string_view context,
-                         int cards_per_player);
-
-// Board count, player count (std::invalid_argument above the game's limit),
-// then build_used_mask with the game's hole-card count. Returns the used mask.
-CardMask validate_equity_input(std::span<const CardMask> hole_masks, CardMask board, bool plo,
-                               std::string_view context);
-
-// Writes the ids of the cards of `mask` (bits 0..51) in ascending order, at
-// most `capacity` of them, and returns how many were written.
-int deck_indices_of(CardMask mask, std::uint8_t* out, int capacity) noexcept;
-
-// Number of ways to complete a board missing `missing` cards from a deck of
-// `deck_size`: 1 when nothing is missing, 0 when the deck is too short,
-// otherwise C(deck_size, missing).
-std::uint64_t count_boards(int missing, int deck_size) noexcept;
-
-// Two Hold'em players. Returns the hero's (win rate, tie rate) over every
-// completion of the board by cards of `deck` (exact when iterations is 0 or
-// covers every board) or over `iterations` sampled completions.
-std::pair<double, double> simulate_heads_up(CardMask hero, CardMask villain, std::uint64_t iterations,
-                                            CardMask board, std::span<const std::uint8_t> deck,
-                                            std::uint64_t master_seed, std::int32_t threads,
-                                            std::uint64_t& out_trials, bool& out_exact);
-
-struct MultiwayEquity {
-  std::vector<double> winrates;
-  std::vector<double> equities;
-  std::vector<double> std_errors;
-  double chop_rate = 0.0;
-};
-
-// Any number of Hold'em (at most 10) or PLO (at most 32) players, judged on
-// every board; split pots are credited by share.
-MultiwayEquity simulate_multiway(std::span<const CardMask> hole_masks, std::uint64_t iterations, CardMask board,
-                                 bool plo, std::uint64_t master_seed, std::int32_t threads,
-                                 std::uint64_t& out_trials, bool& out_exact);
-
-}  // namespace internal
-
+// The same with cards out of play: `dead_mask` cards (folded or seen) are
+// taken out of the deck. A dead card in a hand or on the board throws
+// std::invalid_argument. With no dead card every figure equals the overload
+// above, bit for bit.
+EquityResult calculate_equity(const std::vector<CardMask>& hole_masks, CardMask board_mask,
+                              const SimulationOptions& options, GameType game, CardMask dead_mask);
 
 // ===========================================================================
 // Ranges
@@ -516,39 +392,6 @@ Range range_difference(const Range& left, const Range& right);
 std::vector<std::string> rank_starting_hands(double top_percent, GameType game);
 Range generate_top_percent_range(double top_percent, GameType game);
 
-namespace internal {
-
-// Failure kinds of parse_weight_literal (0 is success).
-enum class WeightRangeError : int { NotANumber = 1, TrailingCharacters = 2, OutOfRange = 3 };
-
-// The text without leading and trailing ASCII whitespace.
-std::string trim(std::string_view text);
-
-// Reads a plain decimal literal ("0.5", ".5", "1e-3"; no sign, no inf/nan).
-// Returns 0 and writes `out` on success, otherwise a WeightRangeError value
-// and leaves `out` alone.
-int parse_weight_literal(const std::string& text, double& out);
-
-// The masks of one Hold'em hand part ("TT+", "A5s-A2s", "AK"), ascending and distinct.
-std::vector<CardMask> expand_range_token_to_masks(const std::string& hand);
-
-// A PLO rank pattern: four ranks sorted descending with 0 for '*', and a
-// suit shape (0 none, 1 "ds", 2 "ss", 3 "r").
-struct PloPattern {
-  std::array<std::uint8_t, 4> ranks{};
-  std::uint8_t suit_shape = 0;
-
-  friend bool operator==(const PloPattern&, const PloPattern&) = default;
-};
-
-// Whether a four-card mask fits the pattern.
-bool plo_pattern_matches(const PloPattern& pattern, CardMask mask) noexcept;
-
-// Parses PLO range notation into combos sorted by mask; throws std::invalid_argument.
-std::vector<Combo> parse_plo_range(std::string_view text);
-
-}  // namespace internal
-
 // ===========================================================================
 // Range-against-range equity
 // ===========================================================================
@@ -588,108 +431,62 @@ struct RangeEquityResult {
 RangeEquityResult calculate_range_equity(const Range& hero, const Range& villain, CardMask board,
                                          const SimulationOptions& options, RangeEquityMode mode);
 
-namespace internal {
+// The same with cards out of play: `dead` cards leave the deck, and combos
+// holding one leave both ranges. A dead card on the board throws
+// std::invalid_argument. With no dead card the result equals the overload above.
+RangeEquityResult calculate_range_equity(const Range& hero, const Range& villain, CardMask board,
+                                         const SimulationOptions& options, RangeEquityMode mode, CardMask dead);
 
-// Upper bound of the evaluation cache, in bytes, and the size of one entry.
-inline constexpr std::uint64_t kRangeEquityCacheLimit = std::uint64_t{1} << 29;  // 512 MiB
-inline constexpr std::uint64_t kRangeEquityCacheEntryBytes = 4;
+// ===========================================================================
+// Preflop table
+// ===========================================================================
 
-// A playable combo: bits 0..51 only, weight positive and finite.
-struct FilteredCombo {
-  CardMask mask = 0;
-  double weight = 0.0;
+// Exact heads-up preflop results read from a table of every matchup up to
+// suit relabelling, compiled into the library: the same counts the exact
+// enumeration finds, in microseconds. calculate_equity uses it for two Hold'em
+// players with no board when every board is enumerated.
+
+// The boards that complete a heads-up preflop matchup: C(48, 5).
+inline constexpr std::uint32_t kPreflopBoards = 1712304;
+
+struct PreflopCounts {
+  std::uint32_t wins = 0;    // boards the hero wins
+  std::uint32_t ties = 0;    // boards split
+  std::uint32_t losses = 0;  // boards the villain wins
 };
 
-// The combos of `combos` that hold exactly `cards_per_combo` cards, miss the
-// board and carry a positive finite weight, in their order; a repeated mask
-// keeps its first occurrence.
-std::vector<FilteredCombo> filter_combos(std::span<const Combo> combos, CardMask board, int cards_per_combo);
+// The hero's counts over the kPreflopBoards boards. Bits 52..63 are ignored.
+// Throws std::runtime_error unless both hands hold two cards and share none.
+PreflopCounts preflop_matchup_counts(CardMask hero, CardMask villain);
 
-// The boards both engines of the board list work on: every completion of the
-// board when iterations is 0 or covers them all (exact), otherwise
-// `iterations` completions drawn from `rng` (boards may repeat).
-struct BoardList {
-  std::vector<CardMask> boards;
-  bool exact = false;
-};
-BoardList build_board_list(CardMask board, std::int32_t iterations, FastRng& rng);
+// Whether calculate_preflop_range_equity answers this request: two Hold'em
+// ranges, no board card, and exact enumeration (iterations 0, or in PerCombo
+// mode at least the 2598960 boards of the board list). Nothing is validated.
+bool preflop_table_serves(const Range& hero, const Range& villain, CardMask board, const SimulationOptions& options,
+                          RangeEquityMode mode) noexcept;
 
-// The board-list engine over non-empty filtered lists: fills the per-combo
-// entries, the aggregates, trials and exact of `result`. Throws the cache
-// message when the cache would exceed kRangeEquityCacheLimit.
-void enumerate_range_equity(std::span<const FilteredCombo> hero, std::span<const FilteredCombo> villain,
-                            CardMask board, std::int32_t iterations, FastRng& rng, std::int32_t threads,
-                            GameType game, RangeEquityResult& result);
+// Range against range before the flop from the preflop table, in O(hero combos
+// x villain combos) lookups and without an evaluation cache: for every request
+// that preflop_table_serves accepts (with board 0) the result equals the one of
+// calculate_range_equity, bit for bit, including requests too large for its
+// cache. Throws calculate_range_equity's messages for ranges of different games
+// and negative iterations, and std::invalid_argument for PLO ranges and
+// sampled requests, which belong to calculate_range_equity.
+RangeEquityResult calculate_preflop_range_equity(const Range& hero, const Range& villain,
+                                                 const SimulationOptions& options, RangeEquityMode mode);
 
-// Weighted drawing in constant time by an alias table (Vose's method). Equal
-// weights skip the table and draw an index directly.
-class AliasPicker {
- public:
-  struct Entry {
-    double prob = 1.0;       // chance of keeping the slot's own item
-    std::uint64_t item = 0;
-    std::uint64_t alias = 0;  // the item taken otherwise
-  };
-
-  // Throws std::invalid_argument "AliasPicker: n must be >= 1" when n is 0.
-  AliasPicker(const std::uint64_t* items, const double* weights, std::size_t n);
-
-  std::uint64_t pick(FastRng& rng) const noexcept { return resolve(draw_slot(rng)); }
-
-  // A draw in two steps: draw_slot takes the random numbers and names the
-  // table slot, resolve reads it. Between the two a caller may prefetch
-  // slot_address and do other work while the slot is fetched from memory.
-  struct Slot {
-    std::uint32_t index = 0;
-    double fraction = 0.0;  // compared with the slot's prob; unused when uniform
-  };
-  Slot draw_slot(FastRng& rng) const noexcept {
-    if (uniform_) return {rng.bounded(n_), 0.0};
-    const double x = static_cast<double>(n_) * rng.unit();
-    const auto k = static_cast<std::uint32_t>(x);  // x < n + 1, and entries_[n] guards x rounding up to n
-    return {k, x - static_cast<double>(k)};
-  }
-  const void* slot_address(Slot slot) const noexcept {
-    return uniform_ ? static_cast<const void*>(&items_[slot.index]) : static_cast<const void*>(&entries_[slot.index]);
-  }
-  std::uint64_t resolve(Slot slot) const noexcept {
-    if (uniform_) return items_[slot.index];
-    const Entry& e = entries_[slot.index];
-    return e.prob > slot.fraction ? e.item : e.alias;
-  }
-
-  std::uint32_t size() const noexcept { return n_; }
-  bool uniform() const noexcept { return uniform_; }
-  std::uint64_t first() const noexcept { return first_; }
-  const std::vector<Entry>& entries() const noexcept { return entries_; }
-
- private:
-  std::vector<Entry> entries_;
-  std::vector<std::uint64_t> items_;
-  std::uint64_t first_ = 0;
-  std::uint32_t n_ = 0;
-  bool uniform_ = true;
-};
-
-// Mean outcome of the hero (1 win, 0.5 split, 0 loss) and its standard error
-// over `iterations` deals of a weighted hero combo, a weighted villain combo
-// that shares no card with it and a random completion of the board.
-struct SampledEquity {
-  double mean = 0.0;
-  double std_error = 0.0;
-};
-template <bool Plo>
-SampledEquity sample_range_equity(std::span<const FilteredCombo> hero, std::span<const FilteredCombo> villain,
-                                  CardMask board, std::uint64_t iterations, std::uint64_t master_seed,
-                                  std::int32_t threads);
-extern template SampledEquity sample_range_equity<true>(std::span<const FilteredCombo>,
-                                                        std::span<const FilteredCombo>, CardMask, std::uint64_t,
-                                                        std::uint64_t, std::int32_t);
-extern template SampledEquity sample_range_equity<false>(std::span<const FilteredCombo>,
-                                                         std::span<const FilteredCombo>, CardMask, std::uint64_t,
-                                                         std::uint64_t, std::int32_t);
-
-}  // namespace internal
+// Pot-share matrices for push/fold and ICM work (ties count half), row-major,
+// entry [i][j] the equity of i against j.
+//  - 169 x 169 starting-hand classes in grid order: row r and column c name
+//    ranks from the ace (0) down to the deuce (12); pairs on the diagonal,
+//    suited hands above it (row = high rank), offsuit hands below (column =
+//    high rank). Each entry averages the card-compatible combo pairs.
+//  - 1326 x 1326 hands in the order of Range::all(GameType::Holdem); NaN where
+//    the two hands share a card.
+inline constexpr std::size_t kPreflopClassCount = 169;
+inline constexpr std::size_t kPreflopHandCount = 1326;
+std::vector<double> preflop_class_matrix();
+std::vector<double> preflop_hand_matrix();
 
 // ===========================================================================
 // Suit canonicalisation
@@ -724,11 +521,6 @@ CardMask canonicalize_board_core(CardMask board, std::int32_t* suit_map) noexcep
 CardMask canonicalize_board(CardMask board) noexcept;
 CardMask canonicalize_board_with_suit_map(CardMask board, std::int32_t* suit_map) noexcept;
 std::vector<Card> canonicalize_board_cards(const std::vector<Card>& board);
-
-namespace detail {
-// The board part of canonicalize_hero_and_board with an empty hero (top-rank order).
-CardMask legacy_canonicalize_board(CardMask board) noexcept;
-}  // namespace detail
 
 // Two-card hand class: "AKs", "AKo", "77". Throws std::invalid_argument unless
 // there are exactly two valid cards.

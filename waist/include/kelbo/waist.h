@@ -13,7 +13,9 @@
  *    min(total, capacity) elements. A short array is not an error.
  *  - Handles are owned by the caller and released by the matching destroy
  *    function, which accepts NULL. A failing create function leaves the
- *    caller's handle NULL.
+ *    caller's handle NULL. Destroying a handle twice, or passing it to any
+ *    function after it was destroyed, is undefined behaviour: nothing can
+ *    detect it (set the caller's copy to NULL after destroying it).
  *  - Games: 0 Hold'em, 1 PLO; any other code is refused.
  */
 #ifndef KELBO_WAIST_H
@@ -52,6 +54,7 @@ extern "C" {
 #define KELBO_ERANGE (-2)    /* out of range */
 #define KELBO_ENOMEM (-3)    /* out of memory */
 #define KELBO_EFAILED (-4)   /* any other failure */
+#define KELBO_ECANCELLED (-5) /* stopped through a kelbo_control (see below) */
 
 #define KELBO_GAME_HOLDEM 0
 #define KELBO_GAME_PLO 1
@@ -61,6 +64,38 @@ KELBO_API int kelbo_version(int* major, int* minor, int* patch);
 KELBO_API const char* kelbo_version_string(void);
 KELBO_API const char* kelbo_last_error_message(void);
 KELBO_API void kelbo_clear_last_error(void);
+
+/* ---- Cancellation and progress ----------------------------------------- */
+
+/* A control lets a caller stop long work and watch it. Attached to a thread
+ * (kelbo_control_attach), it is seen by every function that thread calls, and
+ * by the worker threads they start: player and range equity, bulk evaluation
+ * and canonical situation lists check it between pieces of at most a few
+ * milliseconds of work. Once the control is cancelled, such a call stops all
+ * its workers, frees what it made and fails with KELBO_ECANCELLED (last error
+ * "cancelled"). A call that ends before noticing the flag returns its full,
+ * normal result. With no control attached nothing changes.
+ *
+ * kelbo_control_cancel and kelbo_control_progress may be called from any
+ * thread. The progress callback runs on the attached thread only, at most
+ * once per interval_ms while work runs, with the work done and the work known
+ * so far (in units of the running engine: chunks, rows, heroes); a nonzero
+ * return cancels. */
+typedef struct kelbo_control kelbo_control;
+typedef int (*kelbo_progress_fn)(void* user, uint64_t done, uint64_t total);
+
+KELBO_API int kelbo_control_create(kelbo_control** out_control);
+/* Releases the control; NULL is accepted. Destroying it while it is
+ * attached to a thread, destroying it twice, or using it after this call is
+ * undefined behaviour. */
+KELBO_API void kelbo_control_destroy(kelbo_control* control);
+KELBO_API int kelbo_control_cancel(kelbo_control* control);
+KELBO_API int kelbo_control_is_cancelled(const kelbo_control* control, int* out_cancelled);
+KELBO_API int kelbo_control_progress(const kelbo_control* control, uint64_t* out_done, uint64_t* out_total);
+KELBO_API int kelbo_control_set_progress(kelbo_control* control, kelbo_progress_fn callback, void* user, int interval_ms);
+/* Attaches `control` to the calling thread, replacing any attached before;
+ * NULL detaches. */
+KELBO_API int kelbo_control_attach(kelbo_control* control);
 
 /* ---- Cards and masks ---------------------------------------------------- */
 
@@ -90,6 +125,8 @@ typedef struct kelbo_deck kelbo_deck;
 
 KELBO_API int kelbo_deck_create(kelbo_deck** out_deck);
 KELBO_API int kelbo_deck_create_from_cards(const uint8_t* ids, int count, kelbo_deck** out_deck);
+/* Releases the handle; NULL is accepted. Destroying the same handle twice, or
+ * using it after this call, is undefined behaviour. */
 KELBO_API void kelbo_deck_destroy(kelbo_deck* deck);
 KELBO_API int kelbo_deck_shuffle(kelbo_deck* deck);
 KELBO_API int kelbo_deck_shuffle_seeded(kelbo_deck* deck, uint64_t seed);
@@ -150,7 +187,7 @@ typedef struct kelbo_sim_options_t {
   uint64_t seed;         /* master seed, used when deterministic is non-zero */
   int32_t iterations;    /* 0 exact; > 0 Monte-Carlo trials; < 0 rejected */
   int32_t deterministic; /* 0 false, anything else true */
-  int32_t threads;       /* > 0 that many, 0 automatic, < 0 one */
+  int32_t threads;       /* > 0 that many, 0 automatic, < 0 one; at most 4 per hardware thread */
   int32_t reserved;      /* written as 0, never read */
 } kelbo_sim_options_t;
 
@@ -178,6 +215,17 @@ KELBO_API int kelbo_calculate_equity(const uint64_t* hole_masks, int32_t num_pla
                                      double* out_equity, double* out_std_error, int32_t players_capacity,
                                      kelbo_equity_summary_t* out_summary);
 
+/* kelbo_calculate_equity with two additions. dead_mask holds cards out of
+ * play (folded or seen): they are removed from the deck and must not be in a
+ * hand or on the board. out_tie[i] is the fraction of counted boards on which
+ * player i shared the best hand with one or more others (0 for boards the
+ * player won alone or lost). out_tie may be NULL like the other arrays. With
+ * dead_mask 0 every figure equals that of kelbo_calculate_equity. */
+KELBO_API int kelbo_calculate_equity_v2(const uint64_t* hole_masks, int32_t num_players, uint64_t board_mask,
+                              uint64_t dead_mask, const kelbo_sim_options_t* options, int32_t game,
+                              double* out_winrate, double* out_tie, double* out_equity, double* out_std_error,
+                              int32_t players_capacity, kelbo_equity_summary_t* out_summary);
+
 /* ---- Ranges ------------------------------------------------------------- */
 
 /* A weighted set of starting hands of one game, never changed after creation.
@@ -193,6 +241,8 @@ KELBO_API int kelbo_range_create_from_string(const char* text, int game, kelbo_r
 KELBO_API int kelbo_range_create_all(int game, kelbo_range** out_range);
 /* Hold'em only. An invalid text returns KELBO_OK with *out_range NULL. */
 KELBO_API int kelbo_try_parse_range(const char* text, kelbo_range** out_range);
+/* Releases the handle; NULL is accepted. Destroying the same handle twice, or
+ * using it after this call, is undefined behaviour. */
 KELBO_API void kelbo_range_destroy(kelbo_range* range);
 
 KELBO_API int kelbo_range_size(const kelbo_range* range, int* out_size);
@@ -233,16 +283,58 @@ typedef struct kelbo_range_equity_summary_t {
 } kelbo_range_equity_summary_t;
 
 KELBO_API int kelbo_calculate_range_equity(const kelbo_range* hero_range, const kelbo_range* villain_range,
-                                           uint64_t board_mask, const kelbo_sim_options_t* options, int32_t mode,
-                                           kelbo_range_equity** out_result);
+                                 uint64_t board_mask, const kelbo_sim_options_t* options, int32_t mode,
+                                 kelbo_range_equity** out_result);
+/* kelbo_calculate_range_equity with cards out of play: the dead_mask cards are
+ * removed from the deck, and combos holding one of them are left out of both
+ * ranges. A dead card on the board is an error. With dead_mask 0 the result
+ * equals that of kelbo_calculate_range_equity. */
+KELBO_API int kelbo_calculate_range_equity_v2(const kelbo_range* hero_range, const kelbo_range* villain_range,
+                                    uint64_t board_mask, uint64_t dead_mask, const kelbo_sim_options_t* options,
+                                    int32_t mode, kelbo_range_equity** out_result);
 KELBO_API int kelbo_range_equity_summary(const kelbo_range_equity* result, kelbo_range_equity_summary_t* out_summary);
 /* Entries as parallel arrays (mask, equity, weight) under the out_total
  * convention; any of the arrays may be NULL. Empty in AggregateOnly mode. */
 KELBO_API int kelbo_range_equity_hero(const kelbo_range_equity* result, uint64_t* out_masks, double* out_equities,
-                                      double* out_weights, int32_t capacity, int32_t* out_total);
+                            double* out_weights, int32_t capacity, int32_t* out_total);
 KELBO_API int kelbo_range_equity_villain(const kelbo_range_equity* result, uint64_t* out_masks, double* out_equities,
-                                         double* out_weights, int32_t capacity, int32_t* out_total);
+                               double* out_weights, int32_t capacity, int32_t* out_total);
+/* Releases the handle; NULL is accepted. Destroying the same handle twice, or
+ * using it after this call, is undefined behaviour. */
 KELBO_API void kelbo_range_equity_destroy(kelbo_range_equity* result);
+
+/* ---- Preflop table ------------------------------------------------------ */
+
+/* Exact heads-up preflop results from a table of every matchup up to suit
+ * relabelling, compiled into the library. */
+
+#define KELBO_PREFLOP_BOARDS 1712304 /* boards completing a heads-up preflop matchup */
+#define KELBO_PREFLOP_CLASS_COUNT 169
+#define KELBO_PREFLOP_HAND_COUNT 1326
+
+/* The hero's wins, ties and losses over the KELBO_PREFLOP_BOARDS boards; two
+ * cards each, no card shared (bits 52..63 ignored). Any out pointer may be NULL. */
+KELBO_API int kelbo_preflop_matchup_counts(uint64_t hero_mask, uint64_t villain_mask, uint32_t* out_wins, uint32_t* out_ties,
+                                 uint32_t* out_losses);
+/* *out_serves = 1 when kelbo_calculate_preflop_range_equity answers the request
+ * (Hold'em ranges, no board, exact: iterations 0, or >= 2598960 per combo),
+ * else 0. Nothing else is checked. */
+KELBO_API int kelbo_preflop_table_serves(const kelbo_range* hero_range, const kelbo_range* villain_range, uint64_t board_mask,
+                               const kelbo_sim_options_t* options, int32_t mode, int32_t* out_serves);
+/* Range against range before the flop from the table: the same result
+ * kelbo_calculate_range_equity gives with board 0 for every request the table
+ * serves, without its cache limit. Refuses PLO ranges and sampled requests
+ * with KELBO_EINVAL; checks shared with kelbo_calculate_range_equity fail as
+ * they do there. Read and release the result as for kelbo_calculate_range_equity. */
+KELBO_API int kelbo_calculate_preflop_range_equity(const kelbo_range* hero_range, const kelbo_range* villain_range,
+                                         const kelbo_sim_options_t* options, int32_t mode,
+                                         kelbo_range_equity** out_result);
+/* Pot-share matrices, row-major, under the out_total convention: 169 x 169
+ * starting-hand classes in grid order (ace first; pairs on the diagonal,
+ * suited above, offsuit below), and 1326 x 1326 hands in the order of
+ * kelbo_range_create_all(KELBO_GAME_HOLDEM), NaN where two hands share a card. */
+KELBO_API int kelbo_preflop_class_matrix(double* out_equities, int32_t capacity, int32_t* out_total);
+KELBO_API int kelbo_preflop_hand_matrix(double* out_equities, int32_t capacity, int32_t* out_total);
 
 /* ---- Canonicalisation --------------------------------------------------- */
 
@@ -266,10 +358,40 @@ KELBO_API int kelbo_generate_canonical_situations(int board_size, int version,
 KELBO_API int kelbo_canonical_situations_count(const kelbo_canonical_situations* situations, int64_t* out_total);
 /* Copies up to count pairs starting at offset; reading past the end yields
  * fewer (possibly zero) pairs. Either array may be NULL. */
-KELBO_API int kelbo_canonical_situations_fill(const kelbo_canonical_situations* situations, int64_t offset,
-                                              int64_t count, uint64_t* out_hero_masks, uint64_t* out_board_masks,
-                                              int64_t* out_written);
+KELBO_API int kelbo_canonical_situations_fill(const kelbo_canonical_situations* situations, int64_t offset, int64_t count,
+                                    uint64_t* out_hero_masks, uint64_t* out_board_masks, int64_t* out_written);
+/* Releases the handle; NULL is accepted. Destroying the same handle twice, or
+ * using it after this call, is undefined behaviour. */
 KELBO_API void kelbo_canonical_situations_destroy(kelbo_canonical_situations* situations);
+
+/* ---- Canonical index and hand-strength tables ---------------------------- */
+
+/* Streets are named by their board card count: 3 flop, 4 turn, 5 river.
+ * The index numbers the canonical situations of a street 0..N-1, board class
+ * by board class (the situations of one board class are one contiguous range).
+ * canonical_situation returns the strict canonical form. */
+KELBO_API int kelbo_canonical_situation_count(int street, int64_t* out_total);
+KELBO_API int kelbo_canonical_index(uint64_t hero_mask, uint64_t board_mask, int64_t* out_index);
+KELBO_API int kelbo_canonical_situation(int street, int64_t index, uint64_t* out_hero_mask, uint64_t* out_board_mask);
+/* Bulk forms: count entries in, count entries out; every entry is checked
+ * before anything is written, and the first bad one is named. */
+KELBO_API int kelbo_canonical_indices(const uint64_t* hero_masks, const uint64_t* board_masks, int64_t count,
+                            int64_t* out_indices);
+KELBO_API int kelbo_canonical_situations_at(int street, const int64_t* indices, int64_t count, uint64_t* out_hero_masks,
+                                  uint64_t* out_board_masks);
+
+/* Hand strength against a uniformly random opponent hand, exact counts, for
+ * the situations [begin, end) of a street; each output holds end - begin
+ * entries (the histogram (end - begin) * bins, row after row).
+ * River: wins and ties out of 990 opponent hands.
+ * Flop (3) and turn (4): sums over the runouts (1081 and 46) of the river
+ * points p = 2 * wins + ties: hs_points = sum of p, ehs2_points = sum of p * p,
+ * histogram[b] = runouts with min(p * bins / 1980, bins - 1) = b. bins lies in
+ * 1..1024; out_histogram may be NULL to skip the histograms.
+ * threads > 0: at most that many worker threads; otherwise the hardware's. */
+KELBO_API int kelbo_river_strength(int64_t begin, int64_t end, int threads, uint16_t* out_wins, uint16_t* out_ties);
+KELBO_API int kelbo_runout_strength(int street, int64_t begin, int64_t end, int bins, int threads, uint32_t* out_hs_points,
+                          uint64_t* out_ehs2_points, uint16_t* out_histogram);
 
 #ifdef __cplusplus
 } /* extern "C" */

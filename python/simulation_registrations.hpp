@@ -1,6 +1,7 @@
-// The pieces of the simulation submodule, registered by register_simulation_module
-// in this order: SimulationMode, RangeEquityMode, SimulationOptions, the player
-// equity results, the range equity results, calculate_equity, calculate_range_equity.
+// The registration list of the simulation submodule: register_simulation_module
+// calls these in this order: SimulationMode, RangeEquityMode, SimulationOptions,
+// the player equity results, the range equity results, calculate_equity,
+// calculate_range_equity.
 #pragma once
 
 #include "common.hpp"
