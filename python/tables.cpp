@@ -7,6 +7,7 @@
 
 #include "bulk_buffers.hpp"
 #include "common.hpp"
+#include "interrupt.hpp"
 
 namespace kelbo_py {
 namespace {
@@ -50,9 +51,11 @@ void need(std::size_t have, std::size_t want, const char* function, const char* 
   }
 }
 
-// Runs a C ABI call without the interpreter lock and raises on failure.
+// Runs a C ABI call without the interpreter lock, stopped by Ctrl-C, and
+// raises on failure.
 template <class Call>
 void call_unlocked(Call&& call) {
+  Interruptible watch(py::none());
   int status = KELBO_OK;
   std::string message;
   {
@@ -60,6 +63,7 @@ void call_unlocked(Call&& call) {
     status = call();
     if (status != KELBO_OK) message = kelbo_last_error_message();
   }
+  watch.finish();
   if (status != KELBO_OK) raise_status_message(status, message.c_str());
 }
 

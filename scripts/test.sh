@@ -10,12 +10,14 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
+started=$SECONDS
+phase() { echo "== [$(( (SECONDS - started) / 60 ))m$(( (SECONDS - started) % 60 ))s] $*"; }
 
 as_root() { if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi; }
 
 # System packages: compilers, GoogleTest, Google Benchmark.
 need=()
-for pkg in g++ libgtest-dev libbenchmark-dev; do
+for pkg in g++ libgtest-dev libbenchmark-dev ccache; do
   dpkg -s "$pkg" >/dev/null 2>&1 || need+=("$pkg")
 done
 if [ ${#need[@]} -gt 0 ]; then
@@ -48,15 +50,21 @@ if [ ! -x "$venv/bin/python" ] || ! "$venv/bin/python" -c 'import sys; sys.exit(
 fi
 "$venv/bin/python" -m pip install -q --upgrade pip
 "$venv/bin/python" -m pip install -q cmake ninja pybind11 "scikit-build-core>=0.10"
-echo "== Building and installing the Python package"
-"$venv/bin/python" -m pip install -q ".[test,docs,plot,tables,progress]"
+# The Python module and the C++ tests compile the core with the same flags
+# (warnings as errors in both): ccache compiles it once for the two.
+if command -v ccache >/dev/null 2>&1; then
+  export CCACHE_DIR="$root/build/ccache" CCACHE_BASEDIR="$root" CCACHE_NOHASHDIR=1
+  export CMAKE_CXX_COMPILER_LAUNCHER=ccache CMAKE_C_COMPILER_LAUNCHER=ccache
+fi
+phase "Building and installing the Python package"
+"$venv/bin/python" -m pip install -q -Ccmake.define.KELBO_WERROR=ON ".[test,docs,plot,tables,progress]"
 
 cmake="$venv/bin/cmake"
 jobs=$(nproc 2>/dev/null || echo 2)
 run_cpp() {
   local dir=$1; shift
   local exclude=$1; shift
-  echo "== C++ tests ($dir)"
+  phase "C++ tests ($dir)"
   "$cmake" -S . -B "$dir" -G Ninja -DCMAKE_MAKE_PROGRAM="$venv/bin/ninja" \
     -DKELBO_BUILD_TESTS=ON -DKELBO_BUILD_PYTHON=OFF -DKELBO_WERROR=ON "$@" >/dev/null
   "$cmake" --build "$dir" -j "$jobs"
@@ -66,7 +74,7 @@ run_cpp build/tests ""
 
 # The C and C++ examples, built out of tree against the package installed to a
 # temporary prefix (CMake config and pkg-config), run, and their output checked.
-echo "== Examples against the installed package"
+phase "Examples against the installed package"
 prefix=$(mktemp -d)
 "$cmake" --install build/tests --prefix "$prefix" >/dev/null
 libdir=$(dirname "$(find "$prefix" -name libkelbo.so | head -n 1)")
@@ -88,13 +96,13 @@ if command -v pkg-config >/dev/null 2>&1; then
 fi
 rm -rf "$prefix"
 
-echo "== Python tests"
+phase "Python tests"
 (cd "$root/tests/python" && "$venv/bin/python" -m pytest -q "$root/tests/python")
 
 # The documentation site: it builds without a warning or a dangling reference,
 # and every example in its pages and docstrings runs as a doctest (the C and C++
 # programs it shows are examples/, checked above).
-echo "== Documentation"
+phase "Documentation"
 docs_out="$root/build/docs"
 mkdir -p "$docs_out"
 sphinx=("$venv/bin/python" -m sphinx -W -n -q --keep-going -d "$docs_out/doctrees")
@@ -111,7 +119,7 @@ fi
 # entry points that take arrays and counts); the long campaigns are run by hand.
 if [ "${KELBO_FUZZ_SMOKE:-1}" != "0" ]; then
   if command -v clang++ >/dev/null 2>&1; then
-    echo "== Fuzz smoke run"
+    phase "Fuzz smoke run"
     "$cmake" -S . -B build/fuzz -G Ninja -DCMAKE_MAKE_PROGRAM="$venv/bin/ninja" -DCMAKE_CXX_COMPILER=clang++ \
       -DKELBO_FUZZ=ON -DKELBO_DISPATCH=OFF -DKELBO_BUILD_PYTHON=OFF -DKELBO_WERROR=ON >/dev/null
     "$cmake" --build build/fuzz -j "$jobs" --target kelbo_fuzzers
@@ -132,6 +140,7 @@ if [ "${KELBO_FUZZ_SMOKE:-1}" != "0" ]; then
       fi
     done
   else
-    echo "== Fuzz smoke run skipped: clang++ not available"
+    phase "Fuzz smoke run skipped: clang++ not available"
   fi
 fi
+phase "All tests passed"

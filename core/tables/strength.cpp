@@ -11,10 +11,11 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "parallel/control.hpp"
 #include "parallel/runner.hpp"
+#include "parallel/workers.hpp"
 #include "tables/board_classes.hpp"
 #include "tables/river_board.hpp"
 
@@ -25,10 +26,10 @@ namespace {
 // Position of a two-card hand in 52 x 52 tallies.
 constexpr std::size_t pair_slot(int a, int b) noexcept { return static_cast<std::size_t>(a * 52 + b); }
 
-std::int32_t resolve_workers(std::int32_t threads, std::uint64_t units) {
-  std::int64_t n = threads;
-  if (n <= 0) n = std::max(1u, std::thread::hardware_concurrency());
-  return static_cast<std::int32_t>(std::max<std::int64_t>(1, std::min<std::int64_t>(n, static_cast<std::int64_t>(units))));
+// threads > 0: at most that many workers; otherwise the hardware's. Never
+// more than there are chunks.
+std::int32_t table_workers(std::int32_t threads, std::uint64_t chunks) {
+  return choose_workers(std::max(threads, 0), chunks, 0, chunks);
 }
 
 // The board classes overlapping situations [begin, end), cut into chunks of
@@ -40,7 +41,7 @@ void run_board_chunks(const StreetTables& t, std::uint64_t begin, std::uint64_t 
   const std::uint32_t first = t.board_of(begin);
   const std::uint32_t stop = t.board_of(end - 1) + 1;
   const std::uint64_t chunks = (stop - first + per_chunk - 1) / per_chunk;
-  run_chunks_parallel(chunks, resolve_workers(threads, chunks), [&](std::uint64_t chunk) {
+  run_chunks_parallel(chunks, table_workers(threads, chunks), [&](std::uint64_t chunk) {
     const auto lo = static_cast<std::uint32_t>(first + chunk * per_chunk);
     fn(lo, std::min(stop, lo + per_chunk));
   });
@@ -194,6 +195,7 @@ void river_strength(std::uint64_t begin, std::uint64_t end, std::span<std::uint1
     auto kernel = std::make_unique<RiverBoard>();
     auto by_hand = std::make_unique<std::array<std::uint32_t, 52 * 52>>();
     for (std::uint32_t b = first; b < stop; ++b) {
+      poll_stop();  // a flop class is tens of milliseconds of work
       kernel->run(t.boards[b], [&](int a, int c, std::uint32_t w, std::uint32_t s) {
         (*by_hand)[pair_slot(a, c)] = w << 16 | s;
       });
@@ -229,6 +231,7 @@ void runout_strength(Street street, std::uint64_t begin, std::uint64_t end, std:
     auto tallies = std::make_unique<RunoutTallies>(with_histogram ? bins : 0);
     auto hands = std::make_unique<RunHands>();
     for (std::uint32_t b = first; b < stop; ++b) {
+      poll_stop();  // a flop class is tens of milliseconds of work
       tallies->clear();
       const CardMask board = t.boards[b];
       const BoardSymmetries symmetries(board);

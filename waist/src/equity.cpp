@@ -60,7 +60,7 @@ int kelbo_calculate_equity(const uint64_t* hole_masks, int32_t num_players, uint
                            const kelbo_sim_options_t* options, int32_t game, double* out_winrate,
                            double* out_equity, double* out_std_error, int32_t players_capacity,
                            kelbo_equity_summary_t* out_summary) {
-  return equity_entry("kelbo_calculate_equity", hole_masks, num_players, board_mask, 0, options, game, out_winrate,
+  return equity_entry(__func__, hole_masks, num_players, board_mask, 0, options, game, out_winrate,
                       nullptr, out_equity, out_std_error, players_capacity, out_summary);
 }
 
@@ -68,7 +68,7 @@ int kelbo_calculate_equity_v2(const uint64_t* hole_masks, int32_t num_players, u
                               uint64_t dead_mask, const kelbo_sim_options_t* options, int32_t game,
                               double* out_winrate, double* out_tie, double* out_equity, double* out_std_error,
                               int32_t players_capacity, kelbo_equity_summary_t* out_summary) {
-  return equity_entry("kelbo_calculate_equity_v2", hole_masks, num_players, board_mask, dead_mask, options, game,
+  return equity_entry(__func__, hole_masks, num_players, board_mask, dead_mask, options, game,
                       out_winrate, out_tie, out_equity, out_std_error, players_capacity, out_summary);
 }
 

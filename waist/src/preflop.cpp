@@ -46,7 +46,7 @@ int kelbo_preflop_matchup_counts(uint64_t hero_mask, uint64_t villain_mask, uint
 
 int kelbo_preflop_table_serves(const kelbo_range* hero_range, const kelbo_range* villain_range, uint64_t board_mask,
                                const kelbo_sim_options_t* options, int32_t mode, int32_t* out_serves) {
-  constexpr const char* kName = "kelbo_preflop_table_serves";
+  const char* const kName = __func__;
   if (out_serves == nullptr) return fail_null(kName, "out_serves");
   if (hero_range == nullptr || villain_range == nullptr) {
     return fail(KELBO_EINVAL, "kelbo_preflop_table_serves: ranges must not be NULL");
@@ -63,7 +63,7 @@ int kelbo_preflop_table_serves(const kelbo_range* hero_range, const kelbo_range*
 int kelbo_calculate_preflop_range_equity(const kelbo_range* hero_range, const kelbo_range* villain_range,
                                          const kelbo_sim_options_t* options, int32_t mode,
                                          kelbo_range_equity** out_result) {
-  constexpr const char* kName = "kelbo_calculate_preflop_range_equity";
+  const char* const kName = __func__;
   if (out_result == nullptr) return fail_null(kName, "out_result");
   *out_result = nullptr;
   if (hero_range == nullptr || villain_range == nullptr) {
@@ -80,12 +80,12 @@ int kelbo_calculate_preflop_range_equity(const kelbo_range* hero_range, const ke
 }
 
 int kelbo_preflop_class_matrix(double* out_equities, int32_t capacity, int32_t* out_total) {
-  return write_matrix("kelbo_preflop_class_matrix", &kelbo::preflop_class_matrix, kelbo::kPreflopClassCount,
+  return write_matrix(__func__, &kelbo::preflop_class_matrix, kelbo::kPreflopClassCount,
                       out_equities, capacity, out_total);
 }
 
 int kelbo_preflop_hand_matrix(double* out_equities, int32_t capacity, int32_t* out_total) {
-  return write_matrix("kelbo_preflop_hand_matrix", &kelbo::preflop_hand_matrix, kelbo::kPreflopHandCount,
+  return write_matrix(__func__, &kelbo::preflop_hand_matrix, kelbo::kPreflopHandCount,
                       out_equities, capacity, out_total);
 }
 

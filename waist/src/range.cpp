@@ -33,14 +33,14 @@ int set_operation(const char* function, const char* null_operands, SetOperation 
 extern "C" {
 
 int kelbo_range_create(kelbo_range** out_range) {
-  if (out_range == nullptr) return fail_null("kelbo_range_create", "out_range");
+  if (out_range == nullptr) return fail_null(__func__, "out_range");
   *out_range = nullptr;
   return guard([&] { store_range(Range(), out_range); });
 }
 
 int kelbo_range_create_from_combos(const uint64_t* masks, const double* weights, int count, int game,
                                    kelbo_range** out_range) {
-  constexpr const char* kName = "kelbo_range_create_from_combos";
+  const char* const kName = __func__;
   if (out_range == nullptr) return fail_null(kName, "out_range");
   *out_range = nullptr;
   if (count < 0) return fail_negative(kName, "count");
@@ -56,7 +56,7 @@ int kelbo_range_create_from_combos(const uint64_t* masks, const double* weights,
 }
 
 int kelbo_range_create_from_string(const char* text, int game, kelbo_range** out_range) {
-  constexpr const char* kName = "kelbo_range_create_from_string";
+  const char* const kName = __func__;
   if (out_range == nullptr) return fail_null(kName, "out_range");
   *out_range = nullptr;
   if (text == nullptr) return fail_null(kName, "text");
@@ -65,16 +65,16 @@ int kelbo_range_create_from_string(const char* text, int game, kelbo_range** out
 }
 
 int kelbo_range_create_all(int game, kelbo_range** out_range) {
-  if (out_range == nullptr) return fail_null("kelbo_range_create_all", "out_range");
+  if (out_range == nullptr) return fail_null(__func__, "out_range");
   *out_range = nullptr;
-  if (!valid_game(game)) return fail_unknown("kelbo_range_create_all", "game");
+  if (!valid_game(game)) return fail_unknown(__func__, "game");
   return guard([&] { store_range(Range::all(game_type(game)), out_range); });
 }
 
 int kelbo_try_parse_range(const char* text, kelbo_range** out_range) {
-  if (out_range == nullptr) return fail_null("kelbo_try_parse_range", "out_range");
+  if (out_range == nullptr) return fail_null(__func__, "out_range");
   *out_range = nullptr;
-  if (text == nullptr) return fail_null("kelbo_try_parse_range", "text");
+  if (text == nullptr) return fail_null(__func__, "text");
   return guard([&] {
     if (auto range = kelbo::try_parse_range(text)) store_range(std::move(*range), out_range);
   });
@@ -83,68 +83,68 @@ int kelbo_try_parse_range(const char* text, kelbo_range** out_range) {
 void kelbo_range_destroy(kelbo_range* range) { delete range; }
 
 int kelbo_range_size(const kelbo_range* range, int* out_size) {
-  if (range == nullptr) return fail_null("kelbo_range_size", "range");
-  if (out_size == nullptr) return fail_null("kelbo_range_size", "out_size");
+  if (range == nullptr) return fail_null(__func__, "range");
+  if (out_size == nullptr) return fail_null(__func__, "out_size");
   *out_size = static_cast<int>(range->range.combos.size());
   return KELBO_OK;
 }
 
 int kelbo_range_empty(const kelbo_range* range, int* out_empty) {
-  if (range == nullptr) return fail_null("kelbo_range_empty", "range");
-  if (out_empty == nullptr) return fail_null("kelbo_range_empty", "out_empty");
+  if (range == nullptr) return fail_null(__func__, "range");
+  if (out_empty == nullptr) return fail_null(__func__, "out_empty");
   *out_empty = range->range.combos.empty() ? 1 : 0;
   return KELBO_OK;
 }
 
 int kelbo_range_game(const kelbo_range* range, int* out_game) {
-  if (range == nullptr) return fail_null("kelbo_range_game", "range");
-  if (out_game == nullptr) return fail_null("kelbo_range_game", "out_game");
+  if (range == nullptr) return fail_null(__func__, "range");
+  if (out_game == nullptr) return fail_null(__func__, "out_game");
   *out_game = game_code(range->range.game);
   return KELBO_OK;
 }
 
 int kelbo_range_combos(const kelbo_range* range, uint64_t* out_masks, double* out_weights, int capacity,
                        int* out_total) {
-  if (range == nullptr) return fail_null("kelbo_range_combos", "range");
-  if (out_total == nullptr) return fail_null("kelbo_range_combos", "out_total");
+  if (range == nullptr) return fail_null(__func__, "range");
+  if (out_total == nullptr) return fail_null(__func__, "out_total");
   write_combos(range->range.combos, out_masks, out_weights, capacity, out_total);
   return KELBO_OK;
 }
 
 int kelbo_range_valid_combos(const kelbo_range* range, uint64_t dead_mask, uint64_t* out_masks,
                              double* out_weights, int capacity, int* out_total) {
-  if (range == nullptr) return fail_null("kelbo_range_valid_combos", "range");
-  if (out_total == nullptr) return fail_null("kelbo_range_valid_combos", "out_total");
+  if (range == nullptr) return fail_null(__func__, "range");
+  if (out_total == nullptr) return fail_null(__func__, "out_total");
   return guard([&] {
     write_combos(range->range.valid_combos(dead_mask), out_masks, out_weights, capacity, out_total);
   });
 }
 
 int kelbo_range_total_weight(const kelbo_range* range, uint64_t dead_mask, double* out_weight) {
-  if (range == nullptr) return fail_null("kelbo_range_total_weight", "range");
-  if (out_weight == nullptr) return fail_null("kelbo_range_total_weight", "out_weight");
+  if (range == nullptr) return fail_null(__func__, "range");
+  if (out_weight == nullptr) return fail_null(__func__, "out_weight");
   *out_weight = range->range.total_weight(dead_mask);
   return KELBO_OK;
 }
 
 int kelbo_range_union(const kelbo_range* left, const kelbo_range* right, kelbo_range** out_range) {
-  return set_operation("kelbo_range_union", "kelbo_range_union: operands must not be NULL",
+  return set_operation(__func__, "kelbo_range_union: operands must not be NULL",
                        kelbo::range_union, left, right, out_range);
 }
 
 int kelbo_range_intersection(const kelbo_range* left, const kelbo_range* right, kelbo_range** out_range) {
-  return set_operation("kelbo_range_intersection", "kelbo_range_intersection: operands must not be NULL",
+  return set_operation(__func__, "kelbo_range_intersection: operands must not be NULL",
                        kelbo::range_intersection, left, right, out_range);
 }
 
 int kelbo_range_difference(const kelbo_range* left, const kelbo_range* right, kelbo_range** out_range) {
-  return set_operation("kelbo_range_difference", "kelbo_range_difference: operands must not be NULL",
+  return set_operation(__func__, "kelbo_range_difference: operands must not be NULL",
                        kelbo::range_difference, left, right, out_range);
 }
 
 int kelbo_rank_starting_hands(double top_percent, int game, char* out_names, int capacity, int* out_total) {
-  if (out_total == nullptr) return fail_null("kelbo_rank_starting_hands", "out_total");
-  if (!valid_game(game)) return fail_unknown("kelbo_rank_starting_hands", "game");
+  if (out_total == nullptr) return fail_null(__func__, "out_total");
+  if (!valid_game(game)) return fail_unknown(__func__, "game");
   return guard([&] {
     const std::vector<std::string> names = kelbo::rank_starting_hands(top_percent, game_type(game));
     *out_total = static_cast<int>(names.size());
@@ -159,9 +159,9 @@ int kelbo_rank_starting_hands(double top_percent, int game, char* out_names, int
 }
 
 int kelbo_generate_top_percent_range(double top_percent, int game, kelbo_range** out_range) {
-  if (out_range == nullptr) return fail_null("kelbo_generate_top_percent_range", "out_range");
+  if (out_range == nullptr) return fail_null(__func__, "out_range");
   *out_range = nullptr;
-  if (!valid_game(game)) return fail_unknown("kelbo_generate_top_percent_range", "game");
+  if (!valid_game(game)) return fail_unknown(__func__, "game");
   return guard([&] { store_range(kelbo::generate_top_percent_range(top_percent, game_type(game)), out_range); });
 }
 

@@ -59,19 +59,19 @@ extern "C" {
 int kelbo_calculate_range_equity(const kelbo_range* hero_range, const kelbo_range* villain_range,
                                  uint64_t board_mask, const kelbo_sim_options_t* options, int32_t mode,
                                  kelbo_range_equity** out_result) {
-  return range_equity_entry("kelbo_calculate_range_equity", hero_range, villain_range, board_mask, 0, options, mode,
+  return range_equity_entry(__func__, hero_range, villain_range, board_mask, 0, options, mode,
                             out_result);
 }
 
 int kelbo_calculate_range_equity_v2(const kelbo_range* hero_range, const kelbo_range* villain_range,
                                     uint64_t board_mask, uint64_t dead_mask, const kelbo_sim_options_t* options,
                                     int32_t mode, kelbo_range_equity** out_result) {
-  return range_equity_entry("kelbo_calculate_range_equity_v2", hero_range, villain_range, board_mask, dead_mask,
+  return range_equity_entry(__func__, hero_range, villain_range, board_mask, dead_mask,
                             options, mode, out_result);
 }
 
 int kelbo_range_equity_summary(const kelbo_range_equity* result, kelbo_range_equity_summary_t* out_summary) {
-  constexpr const char* kName = "kelbo_range_equity_summary";
+  const char* const kName = __func__;
   if (result == nullptr) return fail_null(kName, "result");
   if (out_summary == nullptr) return fail_null(kName, "out_summary");
   const kelbo::RangeEquityResult& r = result->result;
@@ -86,7 +86,7 @@ int kelbo_range_equity_summary(const kelbo_range_equity* result, kelbo_range_equ
 
 int kelbo_range_equity_hero(const kelbo_range_equity* result, uint64_t* out_masks, double* out_equities,
                             double* out_weights, int32_t capacity, int32_t* out_total) {
-  constexpr const char* kName = "kelbo_range_equity_hero";
+  const char* const kName = __func__;
   if (result == nullptr) return fail_null(kName, "result");
   if (out_total == nullptr) return fail_null(kName, "out_total");
   write_entries(result->result.hero, out_masks, out_equities, out_weights, capacity, out_total);
@@ -95,7 +95,7 @@ int kelbo_range_equity_hero(const kelbo_range_equity* result, uint64_t* out_mask
 
 int kelbo_range_equity_villain(const kelbo_range_equity* result, uint64_t* out_masks, double* out_equities,
                                double* out_weights, int32_t capacity, int32_t* out_total) {
-  constexpr const char* kName = "kelbo_range_equity_villain";
+  const char* const kName = __func__;
   if (result == nullptr) return fail_null(kName, "result");
   if (out_total == nullptr) return fail_null(kName, "out_total");
   write_entries(result->result.villain, out_masks, out_equities, out_weights, capacity, out_total);

@@ -30,26 +30,26 @@ kelbo_sim_options_t to_c_options(const kelbo::SimulationOptions& core) noexcept 
 extern "C" {
 
 int kelbo_sim_options_exact(kelbo_sim_options_t* out_options) {
-  if (out_options == nullptr) return fail_null("kelbo_sim_options_exact", "out_options");
+  if (out_options == nullptr) return fail_null(__func__, "out_options");
   *out_options = to_c_options(kelbo::SimulationOptions::exact());
   return KELBO_OK;
 }
 
 int kelbo_sim_options_mc_random(int32_t iterations, kelbo_sim_options_t* out_options) {
-  if (out_options == nullptr) return fail_null("kelbo_sim_options_mc_random", "out_options");
+  if (out_options == nullptr) return fail_null(__func__, "out_options");
   *out_options = to_c_options(kelbo::SimulationOptions::mc_random(iterations));
   return KELBO_OK;
 }
 
 int kelbo_sim_options_mc_seeded(int32_t iterations, uint64_t seed, kelbo_sim_options_t* out_options) {
-  if (out_options == nullptr) return fail_null("kelbo_sim_options_mc_seeded", "out_options");
+  if (out_options == nullptr) return fail_null(__func__, "out_options");
   *out_options = to_c_options(kelbo::SimulationOptions::mc_seeded(iterations, seed));
   return KELBO_OK;
 }
 
 int kelbo_sim_options_effective_mode(const kelbo_sim_options_t* options, int32_t* out_mode) {
-  if (options == nullptr) return fail_null("kelbo_sim_options_effective_mode", "options");
-  if (out_mode == nullptr) return fail_null("kelbo_sim_options_effective_mode", "out_mode");
+  if (options == nullptr) return fail_null(__func__, "options");
+  if (out_mode == nullptr) return fail_null(__func__, "out_mode");
   *out_mode = static_cast<int32_t>(to_core_options(*options).effective_mode());
   return KELBO_OK;
 }

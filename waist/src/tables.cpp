@@ -22,21 +22,21 @@ int check_range(const char* function, int64_t begin, int64_t end, const char* be
 extern "C" {
 
 int kelbo_canonical_situation_count(int street, int64_t* out_total) {
-  if (out_total == nullptr) return fail_null("kelbo_canonical_situation_count", "out_total");
+  if (out_total == nullptr) return fail_null(__func__, "out_total");
   return guard([&] {
     *out_total = static_cast<int64_t>(kelbo::canonical_situation_count(static_cast<kelbo::Street>(street)));
   });
 }
 
 int kelbo_canonical_index(uint64_t hero_mask, uint64_t board_mask, int64_t* out_index) {
-  if (out_index == nullptr) return fail_null("kelbo_canonical_index", "out_index");
+  if (out_index == nullptr) return fail_null(__func__, "out_index");
   return guard([&] { *out_index = static_cast<int64_t>(kelbo::canonical_index(hero_mask, board_mask)); });
 }
 
 int kelbo_canonical_situation(int street, int64_t index, uint64_t* out_hero_mask, uint64_t* out_board_mask) {
-  if (out_hero_mask == nullptr) return fail_null("kelbo_canonical_situation", "out_hero_mask");
-  if (out_board_mask == nullptr) return fail_null("kelbo_canonical_situation", "out_board_mask");
-  if (index < 0) return fail_negative("kelbo_canonical_situation", "index");
+  if (out_hero_mask == nullptr) return fail_null(__func__, "out_hero_mask");
+  if (out_board_mask == nullptr) return fail_null(__func__, "out_board_mask");
+  if (index < 0) return fail_negative(__func__, "index");
   return guard([&] {
     const auto [hero, board] = kelbo::canonical_situation(static_cast<kelbo::Street>(street),
                                                           static_cast<std::uint64_t>(index));
@@ -47,7 +47,7 @@ int kelbo_canonical_situation(int street, int64_t index, uint64_t* out_hero_mask
 
 int kelbo_canonical_indices(const uint64_t* hero_masks, const uint64_t* board_masks, int64_t count,
                             int64_t* out_indices) {
-  constexpr const char* f = "kelbo_canonical_indices";
+  const char* const f = __func__;
   if (count < 0) return fail_negative(f, "count");
   if (hero_masks == nullptr && count > 0) return fail_null_array(f, "hero_masks");
   if (board_masks == nullptr && count > 0) return fail_null_array(f, "board_masks");
@@ -61,7 +61,7 @@ int kelbo_canonical_indices(const uint64_t* hero_masks, const uint64_t* board_ma
 
 int kelbo_canonical_situations_at(int street, const int64_t* indices, int64_t count, uint64_t* out_hero_masks,
                                   uint64_t* out_board_masks) {
-  constexpr const char* f = "kelbo_canonical_situations_at";
+  const char* const f = __func__;
   if (count < 0) return fail_negative(f, "count");
   if (indices == nullptr && count > 0) return fail_null_array(f, "indices");
   if (out_hero_masks == nullptr && count > 0) return fail_null_array(f, "out_hero_masks");
@@ -76,7 +76,7 @@ int kelbo_canonical_situations_at(int street, const int64_t* indices, int64_t co
 }
 
 int kelbo_river_strength(int64_t begin, int64_t end, int threads, uint16_t* out_wins, uint16_t* out_ties) {
-  constexpr const char* f = "kelbo_river_strength";
+  const char* const f = __func__;
   if (const int status = check_range(f, begin, end, "kelbo_river_strength: end must not be below begin");
       status != KELBO_OK) {
     return status;
@@ -92,7 +92,7 @@ int kelbo_river_strength(int64_t begin, int64_t end, int threads, uint16_t* out_
 
 int kelbo_runout_strength(int street, int64_t begin, int64_t end, int bins, int threads, uint32_t* out_hs_points,
                           uint64_t* out_ehs2_points, uint16_t* out_histogram) {
-  constexpr const char* f = "kelbo_runout_strength";
+  const char* const f = __func__;
   if (const int status = check_range(f, begin, end, "kelbo_runout_strength: end must not be below begin");
       status != KELBO_OK) {
     return status;
