@@ -55,7 +55,7 @@ void need(std::size_t have, std::size_t want, const char* function, const char* 
 // raises on failure.
 template <class Call>
 void call_unlocked(Call&& call) {
-  Interruptible watch(py::none());
+  Interruptible watch{py::none()};
   int status = KELBO_OK;
   std::string message;
   {
