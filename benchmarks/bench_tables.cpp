@@ -9,6 +9,7 @@
 #include <random>
 #include <vector>
 
+#include "eval/tables.hpp"
 #include "kelbo/kelbo.hpp"
 #include "kelbo/tables.hpp"
 

@@ -2,7 +2,9 @@
 
     python benchmarks/interrupt_latency.py [repeats]
 
-Each call is sized to run for minutes; the signal comes 0.5 s in.
+Each call is sized to run for minutes; the signal comes 0.5 s in. (Player
+equity is absent: requests for more trials than boards are enumerated, and
+every enumeration ends within a second.)
 """
 
 from __future__ import annotations
@@ -15,7 +17,8 @@ import threading
 import time
 
 import kelbo
-from _kelbo import canonicalize, range, simulation
+from _kelbo import canonicalize, simulation
+from _kelbo.range import Range
 from _kelbo.simulation import GameType, RangeEquityMode, SimulationOptions
 
 
@@ -40,13 +43,11 @@ def latency(call) -> float:
 def main() -> None:
     repeats = int(sys.argv[1]) if len(sys.argv) > 1 else 5
     mc = SimulationOptions.mc_seeded(2_000_000_000, 1)
-    hands = [kelbo.to_mask(h) for h in ("AhAs", "KdKc", "QsJs")]
-    hero, villain = range.Range.from_string("22+,A2s+,KTo+"), range.Range.from_string("22+,AJo+")
-    plo_hero = range.Range.from_string("AA**,KK**", GameType.Plo)
-    plo_villain = range.Range.from_string("QQ**,JJ**", GameType.Plo)
+    hero, villain = Range.from_string("22+,A2s+,KTo+"), Range.from_string("22+,AJo+")
+    plo_hero = Range.from_string("AA**,KK**", GameType.Plo)
+    plo_villain = Range.from_string("QQ**,JJ**", GameType.Plo)
     flop = kelbo.to_mask("2c 7d 9h")
     calls = {
-        "calculate_equity, Monte Carlo 3-way": lambda: simulation.calculate_equity(hands, 0, mc),
         "calculate_range_equity, sampled": lambda: simulation.calculate_range_equity(
             hero, villain, 0, mc, RangeEquityMode.AggregateOnly),
         "calculate_range_equity, exact PLO flop": lambda: simulation.calculate_range_equity(

@@ -105,7 +105,7 @@ EquityResult calculate_equity(const std::vector<CardMask>& hole_masks, CardMask 
   if (!plo && holes.size() == 2) {
     double w = 0.0;
     double t = 0.0;
-    if (board == 0 && (iterations == 0 || iterations >= kPreflopBoards)) {
+    if (board == 0 && dead == 0 && (iterations == 0 || iterations >= kPreflopBoards)) {
       // Every board is enumerated: the preflop table holds the enumeration's
       // counts, and the rates are formed from them as the engine forms its own.
       namespace preflop = internal::preflop;

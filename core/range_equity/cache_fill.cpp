@@ -19,6 +19,7 @@ constexpr std::uint64_t kPloEvaluationsPerEntry = 60;
 // Boards are visited in tiles so that the prepared PLO boards of a tile stay
 // in the first-level cache while every combo of a block runs over them.
 constexpr std::size_t kBoardTile = 64;
+constexpr std::size_t kRowsPerCheck = 128;
 
 void fill_holdem(std::uint32_t* entries, std::span<const CardMask> distinct, std::span<const CardMask> boards,
                  std::size_t row_begin, std::size_t row_end, std::size_t board_begin, std::size_t board_end) {
@@ -31,6 +32,7 @@ void fill_holdem(std::uint32_t* entries, std::span<const CardMask> distinct, std
       const CardMask board = boards[j];
       row[j] = (combo & board) != 0 ? 0 : eval_score7(combo | board);
     }
+    add_done(board_end - board_begin);
   }
 }
 
@@ -43,8 +45,13 @@ void fill_plo(std::uint32_t* entries, std::span<const CardMask> distinct, std::s
     const std::size_t tile_end = std::min(board_end, tile + kBoardTile);
     prepared.clear();
     for (std::size_t j = tile; j < tile_end; ++j) prepared.emplace_back(boards[j]);
-    poll_stop();
     for (std::size_t r = row_begin; r < row_end; ++r) {
+      // A PLO entry is 60 evaluations: a tile of 64 boards over a few
+      // hundred rows is already milliseconds of work.
+      if ((r - row_begin) % kRowsPerCheck == 0) {
+        poll_stop();
+        add_done(std::min(kRowsPerCheck, row_end - r) * (tile_end - tile));
+      }
       const CardMask combo = distinct[r];
       std::uint32_t* row = entries + r * width;
       for (std::size_t j = tile; j < tile_end; ++j) {
@@ -80,14 +87,13 @@ EvalCache fill_eval_cache(std::span<const CardMask> distinct, std::span<const Ca
   const bool split_boards = cache.rows < static_cast<std::size_t>(requested);
   const std::size_t dimension = split_boards ? cache.boards : cache.rows;
   const auto workers = std::min<std::size_t>(static_cast<std::size_t>(requested), dimension);
-  add_work(dimension);
+  add_work(std::uint64_t{cache.rows} * cache.boards);  // progress in cache entries
   run_slices(dimension, workers, [&](std::size_t begin, std::size_t end) {
     if (split_boards) {
       fill(cache.entries.get(), distinct, boards, 0, cache.rows, begin, end);
     } else {
       fill(cache.entries.get(), distinct, boards, begin, end, 0, cache.boards);
     }
-    add_done(end - begin);
   });
   return cache;
 }

@@ -161,3 +161,21 @@ def test_range_equity_without_dead_cards_is_unchanged():
             new.trials,
         )
         assert [(e.combo_mask, e.equity) for e in old.hero] == [(e.combo_mask, e.equity) for e in new.hero]
+
+
+def test_heads_up_preflop_with_dead_cards_enumerates_the_smaller_deck():
+    """Before the flop, two players and dead cards: every board of the 46 cards left, judged in bulk."""
+    from array import array
+
+    hero, villain, dead = kelbo.to_mask("AhAs"), kelbo.to_mask("KdKc"), kelbo.to_mask("2c 7h")
+    rest = [1 << i for i in range(52) if not ((hero | villain | dead) >> i) & 1]
+    boards = [sum(c) for c in combinations(rest, 5)]
+    hero_scores = _kelbo.eval.evaluate_masks(array("Q", (b | hero for b in boards)))
+    villain_scores = _kelbo.eval.evaluate_masks(array("Q", (b | villain for b in boards)))
+    wins = sum(map(int.__gt__, hero_scores, villain_scores))
+    ties = sum(map(int.__eq__, hero_scores, villain_scores))
+
+    result = kelbo.calculate_equity(["AhAs", "KdKc"], dead="2c 7h")
+    assert result.exact and result.trials == len(boards) == 1_370_754
+    assert result.players[0].win == wins / len(boards)
+    assert result.players[0].tie == ties / len(boards)
