@@ -5,6 +5,7 @@
 #include <random>
 #include <vector>
 
+#include "equity/hand_sums.hpp"
 #include "eval/plo_kernel.hpp"
 #include "eval/tables.hpp"
 #include "kelbo/kelbo.hpp"
@@ -34,6 +35,22 @@ void BM_EvalScore7Random(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(hands.size()));
 }
 BENCHMARK(BM_EvalScore7Random)->Arg(1 << 16)->Arg(1 << 22);
+
+// Random seven-card hands prepared as hand sums (per-card keys added up, as
+// the engines carry them): the evaluation proper, without reading suits.
+void BM_HandSumScoreRandom(benchmark::State& state) {
+  const std::vector<CardMask> hands = random_hands(static_cast<std::size_t>(state.range(0)), 7, 42);
+  const kelbo::internal::CardSums card_sums;
+  std::vector<std::uint64_t> sums(hands.size());
+  for (std::size_t i = 0; i < hands.size(); ++i) sums[i] = card_sums.of(hands[i]);
+  for (auto _ : state) {
+    std::uint32_t sum = 0;
+    for (std::size_t i = 0; i < hands.size(); ++i) sum += kelbo::internal::hand_sum_score(sums[i], hands[i]);
+    benchmark::DoNotOptimize(sum);
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(hands.size()));
+}
+BENCHMARK(BM_HandSumScoreRandom)->Arg(1 << 16);
 
 // Every seven-card hand whose lowest card is the 2c, with incrementally built masks.
 void BM_EvalScore7Sequential(benchmark::State& state) {

@@ -3,6 +3,7 @@
 #include <random>
 #include <vector>
 
+#include "eval/score_blocks.hpp"
 #include "kelbo/kelbo.hpp"
 
 namespace {
@@ -29,6 +30,26 @@ void BM_EvaluateMasksBulk(benchmark::State& state) {
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * n));
 }
 BENCHMARK(BM_EvaluateMasksBulk)->Args({1 << 22, 1})->Args({1 << 22, 2})->UseRealTime();
+
+// The kernels under evaluate_masks on one thread: 0 = the plain loop,
+// 1 = AVX-512 (skipped where the processor has none).
+void BM_ScoreBlocks(benchmark::State& state) {
+  const kelbo::internal::ScoreBlocks kernel =
+      state.range(1) == 0 ? &kelbo::internal::score_blocks_plain : kelbo::internal::score_blocks_avx512();
+  if (kernel == nullptr) {
+    state.SkipWithError("no AVX-512 kernel on this processor");
+    return;
+  }
+  const auto n = static_cast<std::size_t>(state.range(0));
+  const auto masks = random_masks(n, 7, 11);
+  std::vector<std::uint32_t> out(n);
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(kernel(masks.data(), out.data(), n));
+    benchmark::DoNotOptimize(out.data());
+  }
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * n));
+}
+BENCHMARK(BM_ScoreBlocks)->ArgsProduct({{1 << 16, 1 << 22}, {0, 1}});
 
 void BM_PloScoresBulk(benchmark::State& state) {
   const std::size_t n = 1 << 18;

@@ -7,6 +7,7 @@
 #include "cards/rank_bits.hpp"
 #include "dispatch/dispatch.hpp"
 #include "eval/plo_kernel.hpp"
+#include "eval/score_blocks.hpp"
 #include "eval/tables.hpp"
 #include "kelbo/kelbo.hpp"
 #include "parallel/control.hpp"
@@ -55,19 +56,12 @@ void evaluate_masks(std::span<const CardMask> masks, std::span<std::uint32_t> ou
   check_output(masks.size(), out.size(), "evaluate_masks");
   // Score and check in one pass: a bad count is rare, so it only sets a flag
   // here and the first bad index is looked up afterwards.
+  const internal::ScoreBlocks score_blocks = internal::score_blocks();
   std::atomic<bool> any_bad{false};
   for_slices(masks.size(), threads, [&](std::size_t begin, std::size_t end) {
-    const unsigned bad = internal::dispatch::run([&] {
-      unsigned found = 0;
-      for (std::size_t i = begin; i < end; ++i) {
-        const CardMask m = masks[i] & kFullDeckMask;
-        // popcount - 5 wraps around for fewer than 5 cards, so one compare covers 5..7.
-        found |= static_cast<unsigned>(std::popcount(m) - 5) > 2u;
-        out[i] = internal::eval_score7(m);
-      }
-      return found;
-    });
-    if (bad != 0) any_bad.store(true, std::memory_order_relaxed);
+    if (score_blocks(masks.data() + begin, out.data() + begin, end - begin) != 0) {
+      any_bad.store(true, std::memory_order_relaxed);
+    }
   });
   if (!any_bad.load()) return;
   for (std::size_t i = 0; i < masks.size(); ++i) {

@@ -73,6 +73,34 @@ inline std::uint32_t score_best(kelbo::CardMask mask) {
   return best;
 }
 
+// Calls visit(mask, cards) with every hand of five, six and seven cards.
+template <class Visit>
+void for_each_hand_of_five_to_seven(Visit&& visit) {
+  using kelbo::CardMask;
+  // Nested loops carry the masks card by card.
+  for (int a = 0; a < 52; ++a) {
+    const CardMask ma = CardMask{1} << a;
+    for (int b = a + 1; b < 52; ++b) {
+      const CardMask mb = ma | CardMask{1} << b;
+      for (int c = b + 1; c < 52; ++c) {
+        const CardMask mc = mb | CardMask{1} << c;
+        for (int d = c + 1; d < 52; ++d) {
+          const CardMask md = mc | CardMask{1} << d;
+          for (int e = d + 1; e < 52; ++e) {
+            const CardMask me = md | CardMask{1} << e;
+            visit(me, 5);
+            for (int f = e + 1; f < 52; ++f) {
+              const CardMask mf = me | CardMask{1} << f;
+              visit(mf, 6);
+              for (int g = f + 1; g < 52; ++g) visit(mf | CardMask{1} << g, 7);
+            }
+          }
+        }
+      }
+    }
+  }
+}
+
 // Mask of card texts such as "Ah Kh Qh Jh Th" (spaces optional).
 inline kelbo::CardMask cards(std::string_view text) {
   std::string compact;

@@ -208,25 +208,9 @@ TEST(ExhaustiveEval, ManyRandomHandsMatchReference) {
 
 TEST(ExhaustiveEval, SevenCardCategoryCounts) {
   std::array<std::uint64_t, 16> by_category{};
-  for (int a = 0; a < 52; ++a) {
-    const CardMask ma = CardMask{1} << a;
-    for (int b = a + 1; b < 52; ++b) {
-      const CardMask mb = ma | CardMask{1} << b;
-      for (int c = b + 1; c < 52; ++c) {
-        const CardMask mc = mb | CardMask{1} << c;
-        for (int d = c + 1; d < 52; ++d) {
-          const CardMask md = mc | CardMask{1} << d;
-          for (int e = d + 1; e < 52; ++e) {
-            const CardMask me = md | CardMask{1} << e;
-            for (int f = e + 1; f < 52; ++f) {
-              const CardMask mf = me | CardMask{1} << f;
-              for (int g = f + 1; g < 52; ++g) ++by_category[eval_score7(mf | CardMask{1} << g) >> 20];
-            }
-          }
-        }
-      }
-    }
-  }
+  eval_reference::for_each_hand_of_five_to_seven([&](CardMask hand, int cards) {
+    if (cards == 7) ++by_category[eval_score7(hand) >> 20];
+  });
   const std::array<std::uint64_t, 16> expected = {0,         23294460, 58627800, 31433400, 6461620, 6180020,
                                                   4047644,   3473184,  224848,   41584};
   EXPECT_EQ(by_category, expected);

@@ -1,0 +1,28 @@
+#include "eval/score_blocks.hpp"
+
+#include <bit>
+
+#include "eval/tables.hpp"
+
+namespace kelbo::internal {
+
+unsigned score_blocks_plain(const CardMask* masks, std::uint32_t* out, std::size_t n) noexcept {
+  unsigned bad = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    const CardMask m = masks[i] & kFullDeckMask;
+    // popcount - 5 wraps around for fewer than 5 cards, so one compare covers 5..7.
+    bad |= static_cast<unsigned>(std::popcount(m) - 5) > 2u;
+    out[i] = eval_score7(m);
+  }
+  return bad;
+}
+
+ScoreBlocks score_blocks() noexcept {
+  static const ScoreBlocks best = [] {
+    const ScoreBlocks wide = score_blocks_avx512();
+    return wide != nullptr ? wide : &score_blocks_plain;
+  }();
+  return best;
+}
+
+}  // namespace kelbo::internal

@@ -1,0 +1,171 @@
+// The AVX-512 kernel of evaluate_masks: sixteen hands a step.
+//
+// A hand's rank key is the sum of its suits' keys (tables.hpp), and a suit's
+// key is the sum of the keys of its ranks, so it can be summed over any split
+// of the 13 rank bits. Here each suit is split into three windows of five
+// bits (ranks 0..4, 5..9 and 8..12, the last counting only its top three) and
+// each window is looked up in a 32-entry table held in two registers
+// (vpermi2d reads only the low five bits of each index, so a shifted mask
+// needs no masking). The entries carry the window's card count in bits
+// 28..31, above the widest key of one suit, so the same lookups count each
+// suit's cards, which flags flushes and bad card counts. Only the final slot
+// and score lookups go to memory.
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+
+#include "eval/score_blocks.hpp"
+#include "eval/tables.hpp"
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define KELBO_AVX512_KERNEL 1
+#include <immintrin.h>
+#endif
+
+namespace kelbo::internal {
+
+#if defined(KELBO_AVX512_KERNEL)
+namespace {
+
+#define KELBO_TARGET_AVX512 __attribute__((target("avx512f")))
+
+// Window tables: rank key (flush flag cleared) plus card count << 28 of the
+// three windows of a suit, indexed by the window's five bits.
+constexpr int kCountShift = 28;
+
+struct WindowTables {
+  alignas(64) std::uint32_t entry[3][32];
+};
+
+const WindowTables& window_tables() {
+  static const WindowTables tables = [] {
+    WindowTables w{};
+    const auto entry = [](std::uint32_t ranks) {
+      // The key of a whole suit stays below bit 28 (its high field below 2^12).
+      return (kEvalTables.suit_key[ranks] & ~EvalTables::kFlushFlag) |
+             static_cast<std::uint32_t>(std::popcount(ranks)) << kCountShift;
+    };
+    for (std::uint32_t i = 0; i < 32; ++i) {
+      w.entry[0][i] = entry(i);
+      w.entry[1][i] = entry(i << 5);
+      w.entry[2][i] = entry((i >> 2) << 10);  // bits 0..1 are ranks 8 and 9, counted by window 1
+    }
+    return w;
+  }();
+  return tables;
+}
+
+// Logical shifts of the 32- and 64-bit lanes. (The zero-masking forms
+// with every lane selected are the plain shifts; GCC 12 warns about the plain
+// intrinsics' undefined pass-through operand.)
+template <unsigned Bits>
+KELBO_TARGET_AVX512 inline __m512i shift32(__m512i v) {
+  return _mm512_maskz_srli_epi32(static_cast<__mmask16>(0xFFFF), v, Bits);
+}
+template <unsigned Bits>
+KELBO_TARGET_AVX512 inline __m512i shift_left32(__m512i v) {
+  return _mm512_maskz_slli_epi32(static_cast<__mmask16>(0xFFFF), v, Bits);
+}
+template <unsigned Bits>
+KELBO_TARGET_AVX512 inline __m512i shift64(__m512i v) {
+  return _mm512_maskz_srli_epi64(static_cast<__mmask8>(0xFF), v, Bits);
+}
+
+struct Table32 {
+  __m512i low, high;  // entries 0..15 and 16..31
+};
+
+KELBO_TARGET_AVX512 inline Table32 load_table(const std::uint32_t* entries) {
+  return {_mm512_load_si512(entries), _mm512_load_si512(entries + 16)};
+}
+
+// entries[index & 31] in every lane.
+KELBO_TARGET_AVX512 inline __m512i lookup(const Table32& t, __m512i index) {
+  return _mm512_permutex2var_epi32(t.low, index, t.high);
+}
+
+// The window sum of the suit in bits 0..12 of each lane: its rank key, plus
+// its card count << 28.
+KELBO_TARGET_AVX512 inline __m512i suit_sum(const Table32 (&w)[3], __m512i suit) {
+  return _mm512_add_epi32(lookup(w[0], suit), _mm512_add_epi32(lookup(w[1], shift32<5>(suit)), lookup(w[2], shift32<8>(suit))));
+}
+
+KELBO_TARGET_AVX512 unsigned score_blocks_wide(const CardMask* masks, std::uint32_t* out, std::size_t n) noexcept {
+  const WindowTables& tables = window_tables();
+  const Table32 w[3] = {load_table(tables.entry[0]), load_table(tables.entry[1]), load_table(tables.entry[2])};
+  const EvalTables& t = kEvalTables;
+  // Dword indices of the low halves of two vectors of eight masks.
+  const __m512i evens = _mm512_setr_epi32(0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22, 24, 26, 28, 30);
+  const __m512i rank_set = _mm512_set1_epi32(0x1FFF);
+  const __m512i four_cards = _mm512_set1_epi32((5 << kCountShift) - 1);
+  const __m512i five = _mm512_set1_epi32(5);
+  const __m512i two = _mm512_set1_epi32(2);
+  unsigned bad = 0;
+  std::size_t i = 0;
+  for (; i + 16 <= n; i += 16) {
+    const __m512i a = _mm512_loadu_si512(masks + i);
+    const __m512i b = _mm512_loadu_si512(masks + i + 8);
+    // Lane j holds bits 0..31 of mask j (suits 0 and 1 at bits 0 and 13) in
+    // `suits01` and bits 26..57 (suits 2 and 3) in `suits23`; bits 52 and up
+    // never reach a window.
+    const __m512i suits01 = _mm512_permutex2var_epi32(a, evens, b);
+    const __m512i suits23 = _mm512_permutex2var_epi32(shift64<26>(a), evens, shift64<26>(b));
+    const __m512i s1 = shift32<13>(suits01);
+    const __m512i s3 = shift32<13>(suits23);
+    const __m512i sum0 = suit_sum(w, suits01);
+    const __m512i sum1 = suit_sum(w, s1);
+    const __m512i sum2 = suit_sum(w, suits23);
+    const __m512i sum3 = suit_sum(w, s3);
+    const __m512i cards = _mm512_add_epi32(_mm512_add_epi32(shift32<kCountShift>(sum0), shift32<kCountShift>(sum1)),
+                                           _mm512_add_epi32(shift32<kCountShift>(sum2), shift32<kCountShift>(sum3)));
+    // cards - 5 wraps around below 5, so one unsigned compare covers 5..7.
+    if (_mm512_cmpgt_epu32_mask(_mm512_sub_epi32(cards, five), two) != 0) {
+      bad |= score_blocks_plain(masks + i, out + i, 16);
+      continue;
+    }
+    // The four suit sums minus their counts: the hand's rank key (at most
+    // seven cards, so its fields do not carry).
+    const __m512i all = _mm512_add_epi32(_mm512_add_epi32(sum0, sum1), _mm512_add_epi32(sum2, sum3));
+    const __m512i key = _mm512_sub_epi32(all, shift_left32<kCountShift>(cards));
+    const __mmask16 f0 = _mm512_cmpgt_epu32_mask(sum0, four_cards);
+    const __mmask16 f1 = _mm512_cmpgt_epu32_mask(sum1, four_cards);
+    const __mmask16 f2 = _mm512_cmpgt_epu32_mask(sum2, four_cards);
+    const __mmask16 f3 = _mm512_cmpgt_epu32_mask(sum3, four_cards);
+    const __mmask16 flush = static_cast<__mmask16>(f0 | f1 | f2 | f3);
+    // The last lookups are plain loads: gathers cost more than the sixteen
+    // loads they stand for on the processors measured. Without a flush the
+    // score is score[low_base[key & 0xFFFF] + high_slot[key >> 16]].
+    alignas(64) std::uint32_t keys[16];
+    _mm512_store_si512(keys, key);
+    std::uint32_t* const o = out + i;
+#pragma GCC unroll 16
+    for (int j = 0; j < 16; ++j) o[j] = t.score[t.low_base[keys[j] & 0xFFFF] + t.high_slot[keys[j] >> 16]];
+    if (flush != 0) [[unlikely]] {
+      // At most one suit of seven cards holds five; score its rank set.
+      __m512i ranks = _mm512_maskz_mov_epi32(f0, suits01);
+      ranks = _mm512_mask_mov_epi32(ranks, f1, s1);
+      ranks = _mm512_mask_mov_epi32(ranks, f2, suits23);
+      ranks = _mm512_mask_mov_epi32(ranks, f3, s3);
+      _mm512_store_si512(keys, _mm512_and_si512(ranks, rank_set));
+      for (unsigned f = flush; f != 0; f &= f - 1) {
+        const int j = std::countr_zero(f);
+        o[j] = t.flush_score[keys[j]];
+      }
+    }
+  }
+  return bad | score_blocks_plain(masks + i, out + i, n - i);
+}
+
+}  // namespace
+
+ScoreBlocks score_blocks_avx512() noexcept {
+  return __builtin_cpu_supports("avx512f") ? &score_blocks_wide : nullptr;
+}
+
+#else
+
+ScoreBlocks score_blocks_avx512() noexcept { return nullptr; }
+
+#endif
+
+}  // namespace kelbo::internal
