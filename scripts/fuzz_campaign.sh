@@ -15,7 +15,7 @@ cd "$(dirname "$0")/.."
 runs=${1:-10000000}
 shift || true
 cmake=$(command -v cmake || echo .venv/bin/cmake)
-"$cmake" -S . -B build/fuzz -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DKELBO_FUZZ=ON -DKELBO_BUILD_PYTHON=OFF \
+"$cmake" -S . -B build/fuzz -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DKELBO_FUZZ=ON -DKELBO_DISPATCH=OFF -DKELBO_BUILD_PYTHON=OFF \
   -DKELBO_WERROR=ON >/dev/null
 "$cmake" --build build/fuzz -j 2 --target kelbo_fuzzers
 

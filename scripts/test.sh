@@ -72,29 +72,47 @@ run_cpp() {
 }
 run_cpp build/tests ""
 
+# The C and C++ examples, built out of tree against the package installed to a
+# temporary prefix (CMake config and pkg-config), run, and their output checked.
+phase "Examples against the installed package"
+prefix=$(mktemp -d)
+"$cmake" --install build/tests --prefix "$prefix" >/dev/null
+libdir=$(dirname "$(find "$prefix" -name libkelbo.so | head -n 1)")
+"$cmake" -S examples -B build/examples -G Ninja -DCMAKE_MAKE_PROGRAM="$venv/bin/ninja" -DCMAKE_PREFIX_PATH="$prefix" \
+  -DCMAKE_C_FLAGS="-Wall -Wextra -Werror" -DCMAKE_CXX_FLAGS="-Wall -Wextra -Werror" --fresh >/dev/null
+"$cmake" --build build/examples -j "$jobs" >/dev/null
+for program in equity_c equity_c_static equity_cpp; do
+  expected=examples/expected/${program%_static}.txt
+  diff -u "$expected" <(build/examples/$program) || { echo "$program: output differs from $expected" >&2; exit 1; }
+done
+# The shared library's SONAME carries the C ABI version the library reports.
+abi=$(sed -n 's/.*C ABI version \([0-9]*\)$/\1/p' examples/expected/equity_c.txt)
+[ -e "$libdir/libkelbo.so.$abi" ] || { echo "no libkelbo.so.$abi in $libdir" >&2; ls "$libdir" >&2; exit 1; }
+if command -v pkg-config >/dev/null 2>&1; then
+  # shellcheck disable=SC2046
+  cc -Wall -Wextra -Werror examples/equity.c -o build/examples/equity_pkgconfig \
+    $(PKG_CONFIG_PATH="$libdir/pkgconfig" pkg-config --cflags --libs kelbo)
+  diff -u examples/expected/equity_c.txt <(LD_LIBRARY_PATH="$libdir" build/examples/equity_pkgconfig)
+fi
+rm -rf "$prefix"
+
 phase "Python tests"
 (cd "$root/tests/python" && "$venv/bin/python" -m pytest -q "$root/tests/python")
 
 # The documentation site: it builds without a warning or a dangling reference,
-# every example in its pages and docstrings runs as a doctest, and the C and C++
-# examples compile and print exactly what the pages show.
+# and every example in its pages and docstrings runs as a doctest (the C and C++
+# programs it shows are examples/, checked above).
 phase "Documentation"
 docs_out="$root/build/docs"
 mkdir -p "$docs_out"
 sphinx=("$venv/bin/python" -m sphinx -W -n -q --keep-going -d "$docs_out/doctrees")
 "${sphinx[@]}" -E -b html docs "$docs_out/html"  # -E: every page read afresh, no warning hides in a cache
 "${sphinx[@]}" -b doctest docs "$docs_out/doctest"
-cc -std=c11 -Wall -Wextra -Werror -Iwaist/include docs/examples/equity.c build/tests/waist/libkelbo_waist.a \
-  build/tests/core/libkelbo_core.a -lstdc++ -lpthread -lm -o "$docs_out/equity_c"
-c++ -std=c++20 -Wall -Wextra -Werror -Icore/include docs/examples/equity.cpp build/tests/core/libkelbo_core.a \
-  -lpthread -o "$docs_out/equity_cpp"
-diff -u docs/examples/equity.c.out <("$docs_out/equity_c")
-diff -u docs/examples/equity.cpp.out <("$docs_out/equity_cpp")
 
 if [ "${KELBO_SANITIZE:-1}" != "0" ]; then
   # Leak checking is part of the address sanitizer on Linux; asked for explicitly all the same.
   ASAN_OPTIONS="detect_leaks=1${ASAN_OPTIONS:+:$ASAN_OPTIONS}" UBSAN_OPTIONS="print_stacktrace=1" \
-    run_cpp build/sanitize 'Exhaustive' -DKELBO_SANITIZE=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo
+    run_cpp build/sanitize 'Exhaustive' -DKELBO_SANITIZE=ON -DKELBO_DISPATCH=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo
 fi
 
 # A few seconds of every libFuzzer target (range texts, card text, the C ABI
@@ -103,7 +121,7 @@ if [ "${KELBO_FUZZ_SMOKE:-1}" != "0" ]; then
   if command -v clang++ >/dev/null 2>&1; then
     phase "Fuzz smoke run"
     "$cmake" -S . -B build/fuzz -G Ninja -DCMAKE_MAKE_PROGRAM="$venv/bin/ninja" -DCMAKE_CXX_COMPILER=clang++ \
-      -DKELBO_FUZZ=ON -DKELBO_BUILD_PYTHON=OFF -DKELBO_WERROR=ON >/dev/null
+      -DKELBO_FUZZ=ON -DKELBO_DISPATCH=OFF -DKELBO_BUILD_PYTHON=OFF -DKELBO_WERROR=ON >/dev/null
     "$cmake" --build build/fuzz -j "$jobs" --target kelbo_fuzzers
     mkdir -p build/fuzz/artifacts
     for target in build/fuzz/fuzz/fuzz_*; do

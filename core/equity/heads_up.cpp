@@ -1,3 +1,4 @@
+#include "dispatch/dispatch.hpp"
 #include "equity/board_classes.hpp"
 #include "equity/board_draw.hpp"
 #include "equity/class_scorers.hpp"
@@ -48,17 +49,19 @@ std::pair<double, double> simulate_heads_up(CardMask hero, CardMask villain, std
     run_mc_chunks<Counters>(
         iterations, threads, master_seed,
         [&](std::uint64_t count, FastRng& rng) {
-          Counters c;
-          // Inlined into the board loop: a call per trial would cost more than the trial.
-          auto trial_of = [&](std::uint64_t sum, CardMask drawn) __attribute__((always_inline)) {
-            const std::uint32_t a = hand_sum_score(hero_sum + sum, [&] { return hero_mask | drawn; });
-            const std::uint32_t b = hand_sum_score(villain_sum + sum, [&] { return villain_mask | drawn; });
-            c.wins += a > b;
-            c.ties += a == b;
-          };
-          for_each_drawn_board(deck, missing, count, rng, sums, trial_of);
-          c.trials = count;
-          return c;
+          return dispatch::run([&] {
+            Counters c;
+            // Inlined into the board loop: a call per trial would cost more than the trial.
+            auto trial_of = [&](std::uint64_t sum, CardMask drawn) __attribute__((always_inline)) {
+              const std::uint32_t a = hand_sum_score(hero_sum + sum, [&] { return hero_mask | drawn; });
+              const std::uint32_t b = hand_sum_score(villain_sum + sum, [&] { return villain_mask | drawn; });
+              c.wins += a > b;
+              c.ties += a == b;
+            };
+            for_each_drawn_board(deck, missing, count, rng, sums, trial_of);
+            c.trials = count;
+            return c;
+          });
         },
         [&](const Counters& c) {
           total.wins += c.wins;

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "cards/rank_bits.hpp"
+#include "dispatch/dispatch.hpp"
 #include "eval/plo_kernel.hpp"
 #include "eval/score_blocks.hpp"
 #include "eval/tables.hpp"
@@ -83,9 +84,12 @@ void plo_scores(std::span<const CardMask> holes, std::span<const CardMask> board
     if ((holes[i] & boards[i] & kFullDeckMask) != 0) fail_at("plo_scores: board and hole overlap", i);
   }
   for_slices(holes.size(), threads, [&](std::size_t begin, std::size_t end) {
-    for (std::size_t i = begin; i < end; ++i) {
-      out[i] = internal::plo_score(holes[i] & kFullDeckMask, boards[i] & kFullDeckMask);
-    }
+    internal::dispatch::run([&] {
+      // internal::plo_score, inline here so that it is compiled with the kernel.
+      for (std::size_t i = begin; i < end; ++i) {
+        out[i] = internal::PloBoard(boards[i] & kFullDeckMask).score(holes[i] & kFullDeckMask);
+      }
+    });
   });
 }
 

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "dispatch/dispatch.hpp"
 #include "eval/plo_kernel.hpp"
 #include "eval/tables.hpp"
 #include "parallel/control.hpp"
@@ -70,7 +71,16 @@ EvalCache fill_eval_cache(std::span<const CardMask> distinct, std::span<const Ca
   // Every entry is written below, so the block need not be zeroed first.
   cache.entries = std::make_unique_for_overwrite<std::uint32_t[]>(cache.rows * cache.boards);
   const bool plo = game == GameType::Plo;
-  auto fill = plo ? fill_plo : fill_holdem;
+  auto fill = [plo](std::uint32_t* entries, std::span<const CardMask> combos, std::span<const CardMask> board_list,
+                    std::size_t row_begin, std::size_t row_end, std::size_t board_begin, std::size_t board_end) {
+    dispatch::run([&] {
+      if (plo) {
+        fill_plo(entries, combos, board_list, row_begin, row_end, board_begin, board_end);
+      } else {
+        fill_holdem(entries, combos, board_list, row_begin, row_end, board_begin, board_end);
+      }
+    });
+  };
 
   const std::uint64_t work = std::uint64_t{cache.rows} * cache.boards * (plo ? kPloEvaluationsPerEntry : 1);
   const std::int32_t requested = choose_workers(threads, work, kParallelFillWork, kNoWorkerCap);

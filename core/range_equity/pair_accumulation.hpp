@@ -11,6 +11,7 @@
 #include <span>
 #include <vector>
 
+#include "dispatch/dispatch.hpp"
 #include "kelbo/kelbo.hpp"
 #include "parallel/control.hpp"
 #include "parallel/runner.hpp"
@@ -55,29 +56,32 @@ PairTotals accumulate_weighted(std::span<const HeroCombo> hero, std::span<const 
   std::vector<Sum> row_aggregate(rows);
 
   auto run_row = [&](std::uint64_t r) {
-    const std::size_t begin = static_cast<std::size_t>(r) * row_length;
-    const std::size_t end = std::min(begin + row_length, h);
-    Sum* villain_sums = row_villain.data() + static_cast<std::size_t>(r) * v;
-    // Sums live in locals while the row runs, so threads on neighbouring rows
-    // do not fight over the cache lines of adjacent slots.
-    Sum aggregate;
-    for (std::size_t i = begin; i < end; ++i) {
-      poll_stop();
-      const HeroCombo& hc = hero[i];
-      const Weight& hw = hero_weight[i];
-      Sum hero_sum;
-      for (std::size_t k = 0; k < v; ++k) {
-        const VillainCombo& vc = villain[k];
-        if ((hc.mask & vc.mask) != 0) continue;
-        double w = 0.0;
-        if (!share(hc, vc, w)) continue;
-        hero_sum.add(w, villain_weight[k]);
-        villain_sums[k].add(1.0 - w, hw);
-        aggregate.add(w, product(villain_weight[k], hw));
+    // The row is the dispatched kernel: it runs in the worker's callback.
+    dispatch::run([&] {
+      const std::size_t begin = static_cast<std::size_t>(r) * row_length;
+      const std::size_t end = std::min(begin + row_length, h);
+      Sum* villain_sums = row_villain.data() + static_cast<std::size_t>(r) * v;
+      // Sums live in locals while the row runs, so threads on neighbouring rows
+      // do not fight over the cache lines of adjacent slots.
+      Sum aggregate;
+      for (std::size_t i = begin; i < end; ++i) {
+        poll_stop();
+        const HeroCombo& hc = hero[i];
+        const Weight& hw = hero_weight[i];
+        Sum hero_sum;
+        for (std::size_t k = 0; k < v; ++k) {
+          const VillainCombo& vc = villain[k];
+          if ((hc.mask & vc.mask) != 0) continue;
+          double w = 0.0;
+          if (!share(hc, vc, w)) continue;
+          hero_sum.add(w, villain_weight[k]);
+          villain_sums[k].add(1.0 - w, hw);
+          aggregate.add(w, product(villain_weight[k], hw));
+        }
+        hero_sums[i] = hero_sum;
       }
-      hero_sums[i] = hero_sum;
-    }
-    row_aggregate[static_cast<std::size_t>(r)] = aggregate;
+      row_aggregate[static_cast<std::size_t>(r)] = aggregate;
+    });
   };
 
   const auto workers = std::min<std::size_t>(static_cast<std::size_t>(std::max(requested_workers, 1)), rows);

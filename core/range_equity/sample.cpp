@@ -4,6 +4,7 @@
 #include <stdexcept>
 #include <utility>
 
+#include "dispatch/dispatch.hpp"
 #include "eval/plo_kernel.hpp"
 #include "eval/tables.hpp"
 #include "parallel/runner.hpp"
@@ -81,45 +82,47 @@ SampledEquity sample_range_equity(std::span<const FilteredCombo> hero, std::span
   // scored. Scoring takes no random numbers, so the generator is consumed in
   // exactly the order of one trial after the other.
   auto chunk = [&](std::uint64_t trials, FastRng& rng) {
-    ChunkResult result;
-    std::array<std::uint8_t, 52> work = deck.ids;
-    AliasPicker::Slot hero_slot = hero_side.draw(rng);
-    AliasPicker::Slot villain_slot = villain_side.draw(rng);
-    for (std::uint64_t t = 0; t < trials; ++t) {
-      CardMask h = hero_side.combo(hero_slot);
-      CardMask v = villain_side.combo(villain_slot);
-      for (int attempts = 0; (h & v) != 0;) {
-        if (++attempts == kMaxPairDraws) {
-          throw std::runtime_error(
-              "calculate_range_equity: no card-compatible hero/villain combo pair found after 10000 draws; the "
-              "two ranges appear to block each other");
+    return dispatch::run([&] {
+      ChunkResult result;
+      std::array<std::uint8_t, 52> work = deck.ids;
+      AliasPicker::Slot hero_slot = hero_side.draw(rng);
+      AliasPicker::Slot villain_slot = villain_side.draw(rng);
+      for (std::uint64_t t = 0; t < trials; ++t) {
+        CardMask h = hero_side.combo(hero_slot);
+        CardMask v = villain_side.combo(villain_slot);
+        for (int attempts = 0; (h & v) != 0;) {
+          if (++attempts == kMaxPairDraws) {
+            throw std::runtime_error(
+                "calculate_range_equity: no card-compatible hero/villain combo pair found after 10000 draws; the "
+                "two ranges appear to block each other");
+          }
+          h = hero_side.combo(hero_side.draw(rng));
+          v = villain_side.combo(villain_side.draw(rng));
         }
-        h = hero_side.combo(hero_side.draw(rng));
-        v = villain_side.combo(villain_side.draw(rng));
+        // Complete the board from the working deck, redrawing (without
+        // touching the deck) whenever the card belongs to one of the hands.
+        const CardMask held = h | v;
+        CardMask full = board;
+        for (int j = 0; j < m; ++j) {
+          const auto bound = static_cast<std::uint32_t>(d - j);
+          std::size_t at = 0;
+          do {
+            at = static_cast<std::size_t>(j) + rng.bounded(bound);
+          } while ((held >> work[at]) & 1);
+          std::swap(work[static_cast<std::size_t>(j)], work[at]);
+          full |= CardMask{1} << work[static_cast<std::size_t>(j)];
+        }
+        if (t + 1 < trials) {
+          hero_slot = hero_side.draw(rng);
+          villain_slot = villain_side.draw(rng);
+        }
+        const auto [a, b] = showdown<Plo>(h, v, full);
+        const double x = a > b ? 1.0 : a == b ? 0.5 : 0.0;
+        result.sum += x;
+        result.sum_squares += x * x;
       }
-      // Complete the board from the working deck, redrawing (without
-      // touching the deck) whenever the card belongs to one of the hands.
-      const CardMask held = h | v;
-      CardMask full = board;
-      for (int j = 0; j < m; ++j) {
-        const auto bound = static_cast<std::uint32_t>(d - j);
-        std::size_t at = 0;
-        do {
-          at = static_cast<std::size_t>(j) + rng.bounded(bound);
-        } while ((held >> work[at]) & 1);
-        std::swap(work[static_cast<std::size_t>(j)], work[at]);
-        full |= CardMask{1} << work[static_cast<std::size_t>(j)];
-      }
-      if (t + 1 < trials) {
-        hero_slot = hero_side.draw(rng);
-        villain_slot = villain_side.draw(rng);
-      }
-      const auto [a, b] = showdown<Plo>(h, v, full);
-      const double x = a > b ? 1.0 : a == b ? 0.5 : 0.0;
-      result.sum += x;
-      result.sum_squares += x * x;
-    }
-    return result;
+      return result;
+    });
   };
 
   ChunkResult total;

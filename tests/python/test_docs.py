@@ -128,7 +128,7 @@ def test_readme_notation_examples_parse(text, game):
 
 
 def test_destroy_functions_document_double_destroy_and_use_after_destroy():
-    destroys = re.findall(r"((?:/\*(?:[^*]|\*(?!/))*\*/\n)?)void (kelbo_\w+_destroy)\(", HEADER)
+    destroys = re.findall(r"((?:/\*(?:[^*]|\*(?!/))*\*/\n)?)(?:KELBO_API )?void (kelbo_\w+_destroy)\(", HEADER)
     assert len(destroys) >= 4
     for comment, name in destroys:
         assert "undefined behaviour" in comment and "twice" in comment and "after" in comment, name

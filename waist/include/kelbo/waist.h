@@ -23,6 +23,26 @@
 
 #include <stdint.h>
 
+/* KELBO_API marks the entry points of the C ABI. The shared library exports
+ * exactly these symbols (a linker version script hides everything else) and
+ * the Python module hides them again. On Windows a program linking the static
+ * library defines KELBO_STATIC; one may also define KELBO_API itself. */
+#ifndef KELBO_API
+#if defined(_WIN32)
+#if defined(KELBO_BUILDING_LIBRARY)
+#define KELBO_API __declspec(dllexport)
+#elif defined(KELBO_STATIC)
+#define KELBO_API
+#else
+#define KELBO_API __declspec(dllimport)
+#endif
+#elif defined(__GNUC__) || defined(__clang__)
+#define KELBO_API __attribute__((visibility("default")))
+#else
+#define KELBO_API
+#endif
+#endif
+
 #ifdef __cplusplus
 extern "C" {
 #endif
@@ -39,11 +59,11 @@ extern "C" {
 #define KELBO_GAME_HOLDEM 0
 #define KELBO_GAME_PLO 1
 
-int kelbo_c_abi_version(void);
-int kelbo_version(int* major, int* minor, int* patch);
-const char* kelbo_version_string(void);
-const char* kelbo_last_error_message(void);
-void kelbo_clear_last_error(void);
+KELBO_API int kelbo_c_abi_version(void);
+KELBO_API int kelbo_version(int* major, int* minor, int* patch);
+KELBO_API const char* kelbo_version_string(void);
+KELBO_API const char* kelbo_last_error_message(void);
+KELBO_API void kelbo_clear_last_error(void);
 
 /* ---- Cancellation and progress ----------------------------------------- */
 
@@ -64,37 +84,37 @@ void kelbo_clear_last_error(void);
 typedef struct kelbo_control kelbo_control;
 typedef int (*kelbo_progress_fn)(void* user, uint64_t done, uint64_t total);
 
-int kelbo_control_create(kelbo_control** out_control);
+KELBO_API int kelbo_control_create(kelbo_control** out_control);
 /* Releases the control; NULL is accepted. Destroying it while it is
  * attached to a thread, destroying it twice, or using it after this call is
  * undefined behaviour. */
-void kelbo_control_destroy(kelbo_control* control);
-int kelbo_control_cancel(kelbo_control* control);
-int kelbo_control_is_cancelled(const kelbo_control* control, int* out_cancelled);
-int kelbo_control_progress(const kelbo_control* control, uint64_t* out_done, uint64_t* out_total);
-int kelbo_control_set_progress(kelbo_control* control, kelbo_progress_fn callback, void* user, int interval_ms);
+KELBO_API void kelbo_control_destroy(kelbo_control* control);
+KELBO_API int kelbo_control_cancel(kelbo_control* control);
+KELBO_API int kelbo_control_is_cancelled(const kelbo_control* control, int* out_cancelled);
+KELBO_API int kelbo_control_progress(const kelbo_control* control, uint64_t* out_done, uint64_t* out_total);
+KELBO_API int kelbo_control_set_progress(kelbo_control* control, kelbo_progress_fn callback, void* user, int interval_ms);
 /* Attaches `control` to the calling thread, replacing any attached before;
  * NULL detaches. */
-int kelbo_control_attach(kelbo_control* control);
+KELBO_API int kelbo_control_attach(kelbo_control* control);
 
 /* ---- Cards and masks ---------------------------------------------------- */
 
-int kelbo_card_from_rank_suit(int rank, int suit, uint8_t* out_id);
-int kelbo_card_from_string(const char* text, uint8_t* out_id);
-int kelbo_card_from_id(uint8_t id, uint8_t* out_id);
-int kelbo_card_rank(uint8_t id, int* out_rank);
-int kelbo_card_suit(uint8_t id, int* out_suit);
-int kelbo_card_to_string(uint8_t id, char* buffer, int capacity, int* out_length);
-int kelbo_card_repr(uint8_t id, char* buffer, int capacity, int* out_length);
+KELBO_API int kelbo_card_from_rank_suit(int rank, int suit, uint8_t* out_id);
+KELBO_API int kelbo_card_from_string(const char* text, uint8_t* out_id);
+KELBO_API int kelbo_card_from_id(uint8_t id, uint8_t* out_id);
+KELBO_API int kelbo_card_rank(uint8_t id, int* out_rank);
+KELBO_API int kelbo_card_suit(uint8_t id, int* out_suit);
+KELBO_API int kelbo_card_to_string(uint8_t id, char* buffer, int capacity, int* out_length);
+KELBO_API int kelbo_card_repr(uint8_t id, char* buffer, int capacity, int* out_length);
 
-int kelbo_try_rank_from_char(char c, int* out_rank, int* out_found);
-int kelbo_try_suit_from_char(char c, int* out_suit, int* out_found);
-int kelbo_rank_to_char(int rank, char* out_char);
-int kelbo_cards_per_hand(int game, int* out_count);
+KELBO_API int kelbo_try_rank_from_char(char c, int* out_rank, int* out_found);
+KELBO_API int kelbo_try_suit_from_char(char c, int* out_suit, int* out_found);
+KELBO_API int kelbo_rank_to_char(int rank, char* out_char);
+KELBO_API int kelbo_cards_per_hand(int game, int* out_count);
 
-int kelbo_card_to_mask(uint8_t id, uint64_t* out_mask);
-int kelbo_cards_to_mask(const uint8_t* ids, int count, uint64_t* out_mask);
-int kelbo_mask_to_ids(uint64_t mask, uint8_t* ids, int capacity, int* out_total);
+KELBO_API int kelbo_card_to_mask(uint8_t id, uint64_t* out_mask);
+KELBO_API int kelbo_cards_to_mask(const uint8_t* ids, int count, uint64_t* out_mask);
+KELBO_API int kelbo_mask_to_ids(uint64_t mask, uint8_t* ids, int capacity, int* out_total);
 
 /* ---- Deck --------------------------------------------------------------- */
 
@@ -103,24 +123,24 @@ int kelbo_mask_to_ids(uint64_t mask, uint8_t* ids, int capacity, int* out_total)
  * A handle must not be used by two threads at once. */
 typedef struct kelbo_deck kelbo_deck;
 
-int kelbo_deck_create(kelbo_deck** out_deck);
-int kelbo_deck_create_from_cards(const uint8_t* ids, int count, kelbo_deck** out_deck);
+KELBO_API int kelbo_deck_create(kelbo_deck** out_deck);
+KELBO_API int kelbo_deck_create_from_cards(const uint8_t* ids, int count, kelbo_deck** out_deck);
 /* Releases the handle; NULL is accepted. Destroying the same handle twice, or
  * using it after this call, is undefined behaviour. */
-void kelbo_deck_destroy(kelbo_deck* deck);
-int kelbo_deck_shuffle(kelbo_deck* deck);
-int kelbo_deck_shuffle_seeded(kelbo_deck* deck, uint64_t seed);
-int kelbo_deck_deal(kelbo_deck* deck, int n, uint8_t* out_ids, int ids_capacity, int* out_count);
-int kelbo_deck_deal_mask(kelbo_deck* deck, int n, uint64_t* out_mask);
-int kelbo_deck_burn(kelbo_deck* deck, int n);
-int kelbo_deck_reset(kelbo_deck* deck, int shuffle);
-int kelbo_deck_remove_cards(kelbo_deck* deck, const uint8_t* ids, int count);
-int kelbo_deck_set_cards(kelbo_deck* deck, const uint8_t* ids, int count);
-int kelbo_deck_get_cards(kelbo_deck* deck, uint8_t* ids, int capacity, int* out_total);
-int kelbo_deck_size(kelbo_deck* deck, int* out_size);
-int kelbo_deck_empty(kelbo_deck* deck, int* out_empty);
-int kelbo_deck_has_cards(kelbo_deck* deck, int n, int* out_has);
-int kelbo_deck_repr(kelbo_deck* deck, char* buffer, int capacity, int* out_length);
+KELBO_API void kelbo_deck_destroy(kelbo_deck* deck);
+KELBO_API int kelbo_deck_shuffle(kelbo_deck* deck);
+KELBO_API int kelbo_deck_shuffle_seeded(kelbo_deck* deck, uint64_t seed);
+KELBO_API int kelbo_deck_deal(kelbo_deck* deck, int n, uint8_t* out_ids, int ids_capacity, int* out_count);
+KELBO_API int kelbo_deck_deal_mask(kelbo_deck* deck, int n, uint64_t* out_mask);
+KELBO_API int kelbo_deck_burn(kelbo_deck* deck, int n);
+KELBO_API int kelbo_deck_reset(kelbo_deck* deck, int shuffle);
+KELBO_API int kelbo_deck_remove_cards(kelbo_deck* deck, const uint8_t* ids, int count);
+KELBO_API int kelbo_deck_set_cards(kelbo_deck* deck, const uint8_t* ids, int count);
+KELBO_API int kelbo_deck_get_cards(kelbo_deck* deck, uint8_t* ids, int capacity, int* out_total);
+KELBO_API int kelbo_deck_size(kelbo_deck* deck, int* out_size);
+KELBO_API int kelbo_deck_empty(kelbo_deck* deck, int* out_empty);
+KELBO_API int kelbo_deck_has_cards(kelbo_deck* deck, int n, int* out_has);
+KELBO_API int kelbo_deck_repr(kelbo_deck* deck, char* buffer, int capacity, int* out_length);
 
 /* ---- Evaluation --------------------------------------------------------- */
 
@@ -134,25 +154,26 @@ typedef struct kelbo_hand_value_t {
 } kelbo_hand_value_t;
 
 /* Best five-card hand of 5 to 7 cards, given as ids or as a mask. */
-int kelbo_evaluate_cards(const uint8_t* ids, int count, kelbo_hand_value_t* out_value);
-int kelbo_evaluate_mask(uint64_t card_mask, kelbo_hand_value_t* out_value);
+KELBO_API int kelbo_evaluate_cards(const uint8_t* ids, int count, kelbo_hand_value_t* out_value);
+KELBO_API int kelbo_evaluate_mask(uint64_t card_mask, kelbo_hand_value_t* out_value);
 /* A player's best hand on a board of 3 to 5 cards under the rules of `game`. */
-int kelbo_evaluate_hand(uint64_t board_mask, uint64_t hole_mask, int game, kelbo_hand_value_t* out_value);
+KELBO_API int kelbo_evaluate_hand(uint64_t board_mask, uint64_t hole_mask, int game, kelbo_hand_value_t* out_value);
 /* Indices of the winning players, ascending; winners_capacity must be at
  * least num_players. */
-int kelbo_judge(const uint64_t* player_hole_masks, int num_players, uint64_t board_mask, int game,
-                int* out_winners, int winners_capacity, int* out_count);
+KELBO_API int kelbo_judge(const uint64_t* player_hole_masks, int num_players, uint64_t board_mask, int game,
+                          int* out_winners, int winners_capacity, int* out_count);
 /* "Full House [14 13]"; "Unknown" for a category outside 1..9. */
-int kelbo_describe_hand(const kelbo_hand_value_t* value, char* buffer, int capacity, int* out_length);
+KELBO_API int kelbo_describe_hand(const kelbo_hand_value_t* value, char* buffer, int capacity, int* out_length);
 /* "High Card" .. "Straight Flush" for categories 1..9. */
-int kelbo_hand_category_name(int category, char* buffer, int capacity, int* out_length);
+KELBO_API int kelbo_hand_category_name(int category, char* buffer, int capacity, int* out_length);
 /* Bulk scores: out_scores[i] receives the 32-bit score of masks[i] (5 to 7
  * cards), or the PLO score of holes[i] (4 cards) on boards[i] (3 to 5 cards).
  * All inputs are checked first; the message of a bad one names its index.
  * threads > 0 caps the workers; 0 or less lets the library choose. */
-int kelbo_evaluate_masks(const uint64_t* masks, int count, int threads, uint32_t* out_scores, int scores_capacity);
-int kelbo_plo_scores(const uint64_t* holes, const uint64_t* boards, int count, int threads, uint32_t* out_scores,
-                     int scores_capacity);
+KELBO_API int kelbo_evaluate_masks(const uint64_t* masks, int count, int threads, uint32_t* out_scores,
+                                   int scores_capacity);
+KELBO_API int kelbo_plo_scores(const uint64_t* holes, const uint64_t* boards, int count, int threads,
+                               uint32_t* out_scores, int scores_capacity);
 
 /* ---- Equity and simulation options -------------------------------------- */
 
@@ -170,10 +191,10 @@ typedef struct kelbo_sim_options_t {
   int32_t reserved;      /* written as 0, never read */
 } kelbo_sim_options_t;
 
-int kelbo_sim_options_exact(kelbo_sim_options_t* out_options);
-int kelbo_sim_options_mc_random(int32_t iterations, kelbo_sim_options_t* out_options);
-int kelbo_sim_options_mc_seeded(int32_t iterations, uint64_t seed, kelbo_sim_options_t* out_options);
-int kelbo_sim_options_effective_mode(const kelbo_sim_options_t* options, int32_t* out_mode);
+KELBO_API int kelbo_sim_options_exact(kelbo_sim_options_t* out_options);
+KELBO_API int kelbo_sim_options_mc_random(int32_t iterations, kelbo_sim_options_t* out_options);
+KELBO_API int kelbo_sim_options_mc_seeded(int32_t iterations, uint64_t seed, kelbo_sim_options_t* out_options);
+KELBO_API int kelbo_sim_options_effective_mode(const kelbo_sim_options_t* options, int32_t* out_mode);
 
 /* Overall figures of one kelbo_calculate_equity call (24 bytes). */
 typedef struct kelbo_equity_summary_t {
@@ -189,10 +210,10 @@ typedef struct kelbo_equity_summary_t {
  * players_capacity must be >= num_players. out_summary may be NULL. On
  * failure nothing is written. May run worker threads of its own; all have
  * ended when it returns. */
-int kelbo_calculate_equity(const uint64_t* hole_masks, int32_t num_players, uint64_t board_mask,
-                           const kelbo_sim_options_t* options, int32_t game, double* out_winrate,
-                           double* out_equity, double* out_std_error, int32_t players_capacity,
-                           kelbo_equity_summary_t* out_summary);
+KELBO_API int kelbo_calculate_equity(const uint64_t* hole_masks, int32_t num_players, uint64_t board_mask,
+                                     const kelbo_sim_options_t* options, int32_t game, double* out_winrate,
+                                     double* out_equity, double* out_std_error, int32_t players_capacity,
+                                     kelbo_equity_summary_t* out_summary);
 
 /* kelbo_calculate_equity with two additions. dead_mask holds cards out of
  * play (folded or seen): they are removed from the deck and must not be in a
@@ -200,7 +221,7 @@ int kelbo_calculate_equity(const uint64_t* hole_masks, int32_t num_players, uint
  * player i shared the best hand with one or more others (0 for boards the
  * player won alone or lost). out_tie may be NULL like the other arrays. With
  * dead_mask 0 every figure equals that of kelbo_calculate_equity. */
-int kelbo_calculate_equity_v2(const uint64_t* hole_masks, int32_t num_players, uint64_t board_mask,
+KELBO_API int kelbo_calculate_equity_v2(const uint64_t* hole_masks, int32_t num_players, uint64_t board_mask,
                               uint64_t dead_mask, const kelbo_sim_options_t* options, int32_t game,
                               double* out_winrate, double* out_tie, double* out_equity, double* out_std_error,
                               int32_t players_capacity, kelbo_equity_summary_t* out_summary);
@@ -213,32 +234,32 @@ int kelbo_calculate_equity_v2(const uint64_t* hole_masks, int32_t num_players, u
  * padded with NUL bytes. */
 typedef struct kelbo_range kelbo_range;
 
-int kelbo_range_create(kelbo_range** out_range);
-int kelbo_range_create_from_combos(const uint64_t* masks, const double* weights, int count, int game,
-                                   kelbo_range** out_range);
-int kelbo_range_create_from_string(const char* text, int game, kelbo_range** out_range);
-int kelbo_range_create_all(int game, kelbo_range** out_range);
+KELBO_API int kelbo_range_create(kelbo_range** out_range);
+KELBO_API int kelbo_range_create_from_combos(const uint64_t* masks, const double* weights, int count, int game,
+                                             kelbo_range** out_range);
+KELBO_API int kelbo_range_create_from_string(const char* text, int game, kelbo_range** out_range);
+KELBO_API int kelbo_range_create_all(int game, kelbo_range** out_range);
 /* Hold'em only. An invalid text returns KELBO_OK with *out_range NULL. */
-int kelbo_try_parse_range(const char* text, kelbo_range** out_range);
+KELBO_API int kelbo_try_parse_range(const char* text, kelbo_range** out_range);
 /* Releases the handle; NULL is accepted. Destroying the same handle twice, or
  * using it after this call, is undefined behaviour. */
-void kelbo_range_destroy(kelbo_range* range);
+KELBO_API void kelbo_range_destroy(kelbo_range* range);
 
-int kelbo_range_size(const kelbo_range* range, int* out_size);
-int kelbo_range_empty(const kelbo_range* range, int* out_empty);
-int kelbo_range_game(const kelbo_range* range, int* out_game);
-int kelbo_range_combos(const kelbo_range* range, uint64_t* out_masks, double* out_weights, int capacity,
-                       int* out_total);
-int kelbo_range_valid_combos(const kelbo_range* range, uint64_t dead_mask, uint64_t* out_masks,
-                             double* out_weights, int capacity, int* out_total);
-int kelbo_range_total_weight(const kelbo_range* range, uint64_t dead_mask, double* out_weight);
+KELBO_API int kelbo_range_size(const kelbo_range* range, int* out_size);
+KELBO_API int kelbo_range_empty(const kelbo_range* range, int* out_empty);
+KELBO_API int kelbo_range_game(const kelbo_range* range, int* out_game);
+KELBO_API int kelbo_range_combos(const kelbo_range* range, uint64_t* out_masks, double* out_weights, int capacity,
+                                 int* out_total);
+KELBO_API int kelbo_range_valid_combos(const kelbo_range* range, uint64_t dead_mask, uint64_t* out_masks,
+                                       double* out_weights, int capacity, int* out_total);
+KELBO_API int kelbo_range_total_weight(const kelbo_range* range, uint64_t dead_mask, double* out_weight);
 
-int kelbo_range_union(const kelbo_range* left, const kelbo_range* right, kelbo_range** out_range);
-int kelbo_range_intersection(const kelbo_range* left, const kelbo_range* right, kelbo_range** out_range);
-int kelbo_range_difference(const kelbo_range* left, const kelbo_range* right, kelbo_range** out_range);
+KELBO_API int kelbo_range_union(const kelbo_range* left, const kelbo_range* right, kelbo_range** out_range);
+KELBO_API int kelbo_range_intersection(const kelbo_range* left, const kelbo_range* right, kelbo_range** out_range);
+KELBO_API int kelbo_range_difference(const kelbo_range* left, const kelbo_range* right, kelbo_range** out_range);
 
-int kelbo_rank_starting_hands(double top_percent, int game, char* out_names, int capacity, int* out_total);
-int kelbo_generate_top_percent_range(double top_percent, int game, kelbo_range** out_range);
+KELBO_API int kelbo_rank_starting_hands(double top_percent, int game, char* out_names, int capacity, int* out_total);
+KELBO_API int kelbo_generate_top_percent_range(double top_percent, int game, kelbo_range** out_range);
 
 /* ---- Range equity ------------------------------------------------------- */
 
@@ -261,26 +282,26 @@ typedef struct kelbo_range_equity_summary_t {
   int32_t reserved;           /* always 0 */
 } kelbo_range_equity_summary_t;
 
-int kelbo_calculate_range_equity(const kelbo_range* hero_range, const kelbo_range* villain_range,
+KELBO_API int kelbo_calculate_range_equity(const kelbo_range* hero_range, const kelbo_range* villain_range,
                                  uint64_t board_mask, const kelbo_sim_options_t* options, int32_t mode,
                                  kelbo_range_equity** out_result);
 /* kelbo_calculate_range_equity with cards out of play: the dead_mask cards are
  * removed from the deck, and combos holding one of them are left out of both
  * ranges. A dead card on the board is an error. With dead_mask 0 the result
  * equals that of kelbo_calculate_range_equity. */
-int kelbo_calculate_range_equity_v2(const kelbo_range* hero_range, const kelbo_range* villain_range,
+KELBO_API int kelbo_calculate_range_equity_v2(const kelbo_range* hero_range, const kelbo_range* villain_range,
                                     uint64_t board_mask, uint64_t dead_mask, const kelbo_sim_options_t* options,
                                     int32_t mode, kelbo_range_equity** out_result);
-int kelbo_range_equity_summary(const kelbo_range_equity* result, kelbo_range_equity_summary_t* out_summary);
+KELBO_API int kelbo_range_equity_summary(const kelbo_range_equity* result, kelbo_range_equity_summary_t* out_summary);
 /* Entries as parallel arrays (mask, equity, weight) under the out_total
  * convention; any of the arrays may be NULL. Empty in AggregateOnly mode. */
-int kelbo_range_equity_hero(const kelbo_range_equity* result, uint64_t* out_masks, double* out_equities,
+KELBO_API int kelbo_range_equity_hero(const kelbo_range_equity* result, uint64_t* out_masks, double* out_equities,
                             double* out_weights, int32_t capacity, int32_t* out_total);
-int kelbo_range_equity_villain(const kelbo_range_equity* result, uint64_t* out_masks, double* out_equities,
+KELBO_API int kelbo_range_equity_villain(const kelbo_range_equity* result, uint64_t* out_masks, double* out_equities,
                                double* out_weights, int32_t capacity, int32_t* out_total);
 /* Releases the handle; NULL is accepted. Destroying the same handle twice, or
  * using it after this call, is undefined behaviour. */
-void kelbo_range_equity_destroy(kelbo_range_equity* result);
+KELBO_API void kelbo_range_equity_destroy(kelbo_range_equity* result);
 
 /* ---- Preflop table ------------------------------------------------------ */
 
@@ -293,54 +314,55 @@ void kelbo_range_equity_destroy(kelbo_range_equity* result);
 
 /* The hero's wins, ties and losses over the KELBO_PREFLOP_BOARDS boards; two
  * cards each, no card shared (bits 52..63 ignored). Any out pointer may be NULL. */
-int kelbo_preflop_matchup_counts(uint64_t hero_mask, uint64_t villain_mask, uint32_t* out_wins, uint32_t* out_ties,
+KELBO_API int kelbo_preflop_matchup_counts(uint64_t hero_mask, uint64_t villain_mask, uint32_t* out_wins, uint32_t* out_ties,
                                  uint32_t* out_losses);
 /* *out_serves = 1 when kelbo_calculate_preflop_range_equity answers the request
  * (Hold'em ranges, no board, exact: iterations 0, or >= 2598960 per combo),
  * else 0. Nothing else is checked. */
-int kelbo_preflop_table_serves(const kelbo_range* hero_range, const kelbo_range* villain_range, uint64_t board_mask,
+KELBO_API int kelbo_preflop_table_serves(const kelbo_range* hero_range, const kelbo_range* villain_range, uint64_t board_mask,
                                const kelbo_sim_options_t* options, int32_t mode, int32_t* out_serves);
 /* Range against range before the flop from the table: the same result
  * kelbo_calculate_range_equity gives with board 0 for every request the table
  * serves, without its cache limit. Refuses PLO ranges and sampled requests
  * with KELBO_EINVAL; checks shared with kelbo_calculate_range_equity fail as
  * they do there. Read and release the result as for kelbo_calculate_range_equity. */
-int kelbo_calculate_preflop_range_equity(const kelbo_range* hero_range, const kelbo_range* villain_range,
+KELBO_API int kelbo_calculate_preflop_range_equity(const kelbo_range* hero_range, const kelbo_range* villain_range,
                                          const kelbo_sim_options_t* options, int32_t mode,
                                          kelbo_range_equity** out_result);
 /* Pot-share matrices, row-major, under the out_total convention: 169 x 169
  * starting-hand classes in grid order (ace first; pairs on the diagonal,
  * suited above, offsuit below), and 1326 x 1326 hands in the order of
  * kelbo_range_create_all(KELBO_GAME_HOLDEM), NaN where two hands share a card. */
-int kelbo_preflop_class_matrix(double* out_equities, int32_t capacity, int32_t* out_total);
-int kelbo_preflop_hand_matrix(double* out_equities, int32_t capacity, int32_t* out_total);
+KELBO_API int kelbo_preflop_class_matrix(double* out_equities, int32_t capacity, int32_t* out_total);
+KELBO_API int kelbo_preflop_hand_matrix(double* out_equities, int32_t capacity, int32_t* out_total);
 
 /* ---- Canonicalisation --------------------------------------------------- */
 
 /* Canonical forms relabel suits so that situations equal up to suit names map
  * to one representative. Version 2 ("strict") is the only supported version. */
-int kelbo_canonicalize_hero_and_board(uint64_t hero_mask, uint64_t board_mask, uint64_t* out_hero_mask,
-                                      uint64_t* out_board_mask);
-int kelbo_canonicalize_hero_and_board_v(uint64_t hero_mask, uint64_t board_mask, int version,
-                                        uint64_t* out_hero_mask, uint64_t* out_board_mask);
-int kelbo_canonicalize_board(uint64_t board_mask, uint64_t* out_board_mask);
-int kelbo_canonicalize_hand_mask(uint64_t mask, char* buffer, int capacity, int* out_length);
-int kelbo_canonicalize_hand_ids(const uint8_t* ids, int count, char* buffer, int capacity, int* out_length);
+KELBO_API int kelbo_canonicalize_hero_and_board(uint64_t hero_mask, uint64_t board_mask, uint64_t* out_hero_mask,
+                                                uint64_t* out_board_mask);
+KELBO_API int kelbo_canonicalize_hero_and_board_v(uint64_t hero_mask, uint64_t board_mask, int version,
+                                                  uint64_t* out_hero_mask, uint64_t* out_board_mask);
+KELBO_API int kelbo_canonicalize_board(uint64_t board_mask, uint64_t* out_board_mask);
+KELBO_API int kelbo_canonicalize_hand_mask(uint64_t mask, char* buffer, int capacity, int* out_length);
+KELBO_API int kelbo_canonicalize_hand_ids(const uint8_t* ids, int count, char* buffer, int capacity, int* out_length);
 
 /* Every distinct canonical (hero, board) situation for a board of 3, 4 or 5
  * cards. Runs on up to four threads of its own; the river list needs several
  * GiB of memory while it is built. */
 typedef struct kelbo_canonical_situations kelbo_canonical_situations;
 
-int kelbo_generate_canonical_situations(int board_size, int version, kelbo_canonical_situations** out_situations);
-int kelbo_canonical_situations_count(const kelbo_canonical_situations* situations, int64_t* out_total);
+KELBO_API int kelbo_generate_canonical_situations(int board_size, int version,
+                                                  kelbo_canonical_situations** out_situations);
+KELBO_API int kelbo_canonical_situations_count(const kelbo_canonical_situations* situations, int64_t* out_total);
 /* Copies up to count pairs starting at offset; reading past the end yields
  * fewer (possibly zero) pairs. Either array may be NULL. */
-int kelbo_canonical_situations_fill(const kelbo_canonical_situations* situations, int64_t offset, int64_t count,
+KELBO_API int kelbo_canonical_situations_fill(const kelbo_canonical_situations* situations, int64_t offset, int64_t count,
                                     uint64_t* out_hero_masks, uint64_t* out_board_masks, int64_t* out_written);
 /* Releases the handle; NULL is accepted. Destroying the same handle twice, or
  * using it after this call, is undefined behaviour. */
-void kelbo_canonical_situations_destroy(kelbo_canonical_situations* situations);
+KELBO_API void kelbo_canonical_situations_destroy(kelbo_canonical_situations* situations);
 
 /* ---- Canonical index and hand-strength tables ---------------------------- */
 
@@ -348,14 +370,14 @@ void kelbo_canonical_situations_destroy(kelbo_canonical_situations* situations);
  * The index numbers the canonical situations of a street 0..N-1, board class
  * by board class (the situations of one board class are one contiguous range).
  * canonical_situation returns the strict canonical form. */
-int kelbo_canonical_situation_count(int street, int64_t* out_total);
-int kelbo_canonical_index(uint64_t hero_mask, uint64_t board_mask, int64_t* out_index);
-int kelbo_canonical_situation(int street, int64_t index, uint64_t* out_hero_mask, uint64_t* out_board_mask);
+KELBO_API int kelbo_canonical_situation_count(int street, int64_t* out_total);
+KELBO_API int kelbo_canonical_index(uint64_t hero_mask, uint64_t board_mask, int64_t* out_index);
+KELBO_API int kelbo_canonical_situation(int street, int64_t index, uint64_t* out_hero_mask, uint64_t* out_board_mask);
 /* Bulk forms: count entries in, count entries out; every entry is checked
  * before anything is written, and the first bad one is named. */
-int kelbo_canonical_indices(const uint64_t* hero_masks, const uint64_t* board_masks, int64_t count,
+KELBO_API int kelbo_canonical_indices(const uint64_t* hero_masks, const uint64_t* board_masks, int64_t count,
                             int64_t* out_indices);
-int kelbo_canonical_situations_at(int street, const int64_t* indices, int64_t count, uint64_t* out_hero_masks,
+KELBO_API int kelbo_canonical_situations_at(int street, const int64_t* indices, int64_t count, uint64_t* out_hero_masks,
                                   uint64_t* out_board_masks);
 
 /* Hand strength against a uniformly random opponent hand, exact counts, for
@@ -367,8 +389,8 @@ int kelbo_canonical_situations_at(int street, const int64_t* indices, int64_t co
  * histogram[b] = runouts with min(p * bins / 1980, bins - 1) = b. bins lies in
  * 1..1024; out_histogram may be NULL to skip the histograms.
  * threads > 0: at most that many worker threads; otherwise the hardware's. */
-int kelbo_river_strength(int64_t begin, int64_t end, int threads, uint16_t* out_wins, uint16_t* out_ties);
-int kelbo_runout_strength(int street, int64_t begin, int64_t end, int bins, int threads, uint32_t* out_hs_points,
+KELBO_API int kelbo_river_strength(int64_t begin, int64_t end, int threads, uint16_t* out_wins, uint16_t* out_ties);
+KELBO_API int kelbo_runout_strength(int street, int64_t begin, int64_t end, int bins, int threads, uint32_t* out_hs_points,
                           uint64_t* out_ehs2_points, uint16_t* out_histogram);
 
 #ifdef __cplusplus
