@@ -10,6 +10,7 @@
 
 #include "dispatch/dispatch.hpp"
 #include "kelbo/kelbo.hpp"
+#include "test_util.hpp"
 
 using kelbo::CardMask;
 using kelbo::GameType;
@@ -17,15 +18,6 @@ using kelbo::SimulationOptions;
 using kelbo::internal::dispatch::Isa;
 
 namespace {
-
-CardMask random_mask(std::mt19937_64& rng, int cards, CardMask taken = 0) {
-  CardMask m = 0;
-  while (std::popcount(m) < cards) {
-    const CardMask bit = CardMask{1} << (rng() % 52);
-    if ((bit & taken) == 0) m |= bit;
-  }
-  return m;
-}
 
 CardMask hand(const std::string& text) {
   CardMask mask = 0;

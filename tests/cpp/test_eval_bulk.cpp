@@ -15,15 +15,6 @@ using kelbo::CardMask;
 
 namespace {
 
-CardMask random_mask(std::mt19937_64& rng, int cards, CardMask taken = 0) {
-  CardMask m = 0;
-  while (std::popcount(m) < cards) {
-    const CardMask bit = CardMask{1} << (rng() % 52);
-    if ((bit & taken) == 0) m |= bit;
-  }
-  return m;
-}
-
 class BulkThreads : public ::testing::TestWithParam<int> {};
 
 TEST_P(BulkThreads, EvaluateMasksMatchesTheEvaluator) {

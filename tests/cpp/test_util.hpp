@@ -1,9 +1,13 @@
 // Helpers shared by the C++ tests.
 #pragma once
 
+#include <bit>
 #include <functional>
+#include <random>
 #include <stdexcept>
 #include <string>
+
+#include "kelbo/kelbo.hpp"
 
 // The what() text of the Exception that f throws, or "<no exception>".
 template <class Exception, class F>
@@ -37,4 +41,14 @@ inline std::string thrown(const std::function<void()>& call) {
     return std::string("runtime_error: ") + e.what();
   }
   return "nothing";
+}
+
+// A random mask of `cards` distinct cards, none of them in `taken`.
+inline kelbo::CardMask random_mask(std::mt19937_64& rng, int cards, kelbo::CardMask taken = 0) {
+  kelbo::CardMask m = 0;
+  while (std::popcount(m) < cards) {
+    const kelbo::CardMask bit = kelbo::CardMask{1} << (rng() % 52);
+    if ((bit & taken) == 0) m |= bit;
+  }
+  return m;
 }
