@@ -62,16 +62,38 @@ phase "Building and installing the Python package"
 
 cmake="$venv/bin/cmake"
 jobs=$(nproc 2>/dev/null || echo 2)
-run_cpp() {
+configure_cpp() {
   local dir=$1; shift
-  local exclude=$1; shift
-  phase "C++ tests ($dir)"
   "$cmake" -S . -B "$dir" -G Ninja -DCMAKE_MAKE_PROGRAM="$venv/bin/ninja" \
     -DKELBO_BUILD_TESTS=ON -DKELBO_BUILD_PYTHON=OFF -DKELBO_WERROR=ON "$@" >/dev/null
-  "$cmake" --build "$dir" -j "$jobs"
+}
+run_ctest() {
+  local dir=$1 exclude=$2
+  phase "C++ tests ($dir)"
   "$venv/bin/ctest" --test-dir "$dir" --output-on-failure -j "$jobs" ${exclude:+-E "$exclude"}
 }
-run_cpp build/tests ""
+# The sanitizer and fuzz builds compile while single-threaded steps (the Python
+# tests, the documentation, the sanitizer run's short test processes) leave a
+# core idle. Their output goes to a log, shown when the build fails.
+background=()
+trap 'for pid in "${background[@]}"; do kill "$pid" 2>/dev/null || true; done' EXIT
+build_in_background() {  # dir target log
+  "$venv/bin/ninja" -C "$1" -j "$jobs" "$2" >"$3" 2>&1 &
+  background+=($!)
+  built_by=$!
+}
+finish_build() {  # pid log
+  if ! wait "$1"; then
+    tail -n 60 "$2"
+    echo "build failed; its log: $2" >&2
+    exit 1
+  fi
+}
+
+phase "C++ tests (build/tests): building"
+configure_cpp build/tests
+"$cmake" --build build/tests -j "$jobs"
+run_ctest build/tests ""
 
 # The C and C++ examples, built out of tree against the package installed to a
 # temporary prefix (CMake config and pkg-config), run, and their output checked.
@@ -97,6 +119,20 @@ if command -v pkg-config >/dev/null 2>&1; then
 fi
 rm -rf "$prefix"
 
+sanitize_build=
+if [ "${KELBO_SANITIZE:-1}" != "0" ]; then
+  sanitize=(-DKELBO_SANITIZE=ON -DKELBO_DISPATCH=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo)
+  # clang compiles the instrumented build in a third of g++'s time, and line
+  # tables are all a sanitizer report needs.
+  if command -v clang++ >/dev/null 2>&1; then
+    sanitize+=(-DCMAKE_CXX_COMPILER=clang++ "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -gline-tables-only -DNDEBUG")
+  fi
+  phase "Sanitizer build started (build/sanitize.log)"
+  configure_cpp build/sanitize "${sanitize[@]}"
+  build_in_background build/sanitize all build/sanitize.log
+  sanitize_build=$built_by
+fi
+
 phase "Python tests"
 (cd "$root/tests/python" && "$venv/bin/python" -m pytest -q "$root/tests/python")
 
@@ -110,44 +146,50 @@ sphinx=("$venv/bin/python" -m sphinx -W -n -q --keep-going -d "$docs_out/doctree
 "${sphinx[@]}" -E -b html docs "$docs_out/html"  # -E: every page read afresh, no warning hides in a cache
 "${sphinx[@]}" -b doctest docs "$docs_out/doctest"
 
-if [ "${KELBO_SANITIZE:-1}" != "0" ]; then
-  sanitize=(-DKELBO_SANITIZE=ON -DKELBO_DISPATCH=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo)
-  # clang compiles the instrumented build in a third of g++'s time, and line
-  # tables are all a sanitizer report needs.
-  if command -v clang++ >/dev/null 2>&1; then
-    sanitize+=(-DCMAKE_CXX_COMPILER=clang++ "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -gline-tables-only -DNDEBUG")
-  fi
+# The fuzz targets (range texts, card text, the C ABI entry points that take
+# arrays and counts) build while the sanitizer run's tests run.
+fuzz_build=
+fuzz_smoke=${KELBO_FUZZ_SMOKE:-1}
+if [ "$fuzz_smoke" != "0" ] && ! command -v clang++ >/dev/null 2>&1; then
+  phase "Fuzz smoke run skipped: clang++ not available"
+  fuzz_smoke=0
+fi
+start_fuzz_build() {
+  "$cmake" -S . -B build/fuzz -G Ninja -DCMAKE_MAKE_PROGRAM="$venv/bin/ninja" -DCMAKE_CXX_COMPILER=clang++ \
+    -DKELBO_FUZZ=ON -DKELBO_DISPATCH=OFF -DKELBO_BUILD_PYTHON=OFF -DKELBO_WERROR=ON >/dev/null
+  build_in_background build/fuzz kelbo_fuzzers build/fuzz.log
+  fuzz_build=$built_by
+}
+
+if [ -n "$sanitize_build" ]; then
+  phase "Sanitizer build: waiting for it to finish"
+  finish_build "$sanitize_build" build/sanitize.log
+  [ "$fuzz_smoke" != "0" ] && start_fuzz_build
   # Leak checking is part of the address sanitizer on Linux; asked for explicitly all the same.
   ASAN_OPTIONS="detect_leaks=1${ASAN_OPTIONS:+:$ASAN_OPTIONS}" UBSAN_OPTIONS="print_stacktrace=1" \
-    run_cpp build/sanitize 'Exhaustive' "${sanitize[@]}"
+    run_ctest build/sanitize 'Exhaustive'
 fi
 
-# A few seconds of every libFuzzer target (range texts, card text, the C ABI
-# entry points that take arrays and counts); the long campaigns are run by hand.
-if [ "${KELBO_FUZZ_SMOKE:-1}" != "0" ]; then
-  if command -v clang++ >/dev/null 2>&1; then
-    phase "Fuzz smoke run"
-    "$cmake" -S . -B build/fuzz -G Ninja -DCMAKE_MAKE_PROGRAM="$venv/bin/ninja" -DCMAKE_CXX_COMPILER=clang++ \
-      -DKELBO_FUZZ=ON -DKELBO_DISPATCH=OFF -DKELBO_BUILD_PYTHON=OFF -DKELBO_WERROR=ON >/dev/null
-    "$cmake" --build build/fuzz -j "$jobs" --target kelbo_fuzzers
-    mkdir -p build/fuzz/artifacts
-    for target in build/fuzz/fuzz/fuzz_*; do
-      [ -f "$target" ] && [ -x "$target" ] || continue
-      name=$(basename "$target")
-      dict=()
-      case $name in fuzz_holdem_range | fuzz_plo_range) dict=(-dict=fuzz/range.dict) ;; esac
-      log=build/fuzz/artifacts/$name.log
-      if "$target" "${dict[@]}" -seed=1 -runs=20000 -max_total_time=8 -max_len=256 -timeout=30 \
-          -artifact_prefix=build/fuzz/artifacts/ >"$log" 2>&1; then
-        echo "-- $name: $(grep -E '^Done' "$log")"
-      else
-        tail -n 40 "$log"
-        echo "fuzz smoke run of $name failed; reproducer in build/fuzz/artifacts/" >&2
-        exit 1
-      fi
-    done
-  else
-    phase "Fuzz smoke run skipped: clang++ not available"
-  fi
+# A few seconds of every libFuzzer target; the long campaigns are run by hand.
+if [ "$fuzz_smoke" != "0" ]; then
+  [ -n "$fuzz_build" ] || start_fuzz_build
+  phase "Fuzz smoke run: waiting for the fuzz build"
+  finish_build "$fuzz_build" build/fuzz.log
+  mkdir -p build/fuzz/artifacts
+  for target in build/fuzz/fuzz/fuzz_*; do
+    [ -f "$target" ] && [ -x "$target" ] || continue
+    name=$(basename "$target")
+    dict=()
+    case $name in fuzz_holdem_range | fuzz_plo_range) dict=(-dict=fuzz/range.dict) ;; esac
+    log=build/fuzz/artifacts/$name.log
+    if "$target" "${dict[@]}" -seed=1 -runs=20000 -max_total_time=8 -max_len=256 -timeout=30 \
+        -artifact_prefix=build/fuzz/artifacts/ >"$log" 2>&1; then
+      echo "-- $name: $(grep -E '^Done' "$log")"
+    else
+      tail -n 40 "$log"
+      echo "fuzz smoke run of $name failed; reproducer in build/fuzz/artifacts/" >&2
+      exit 1
+    fi
+  done
 fi
 phase "All tests passed"
