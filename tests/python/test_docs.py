@@ -52,7 +52,8 @@ def _expect(expected, *values):
 
 
 @pytest.mark.parametrize("block", PYTHON_BLOCKS, ids=[f"python_block_{i}" for i in range(len(PYTHON_BLOCKS))])
-def test_readme_python_blocks_run(block):
+def test_readme_python_blocks_run(block, tmp_path, monkeypatch):
+    monkeypatch.chdir(tmp_path)  # the pictures' example saves files to the working directory
     with contextlib.redirect_stdout(io.StringIO()):
         exec(compile(_checked_source(block), "README.md", "exec"), {"__expect": _expect, "__name__": "readme"})
 
