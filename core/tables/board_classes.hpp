@@ -377,14 +377,19 @@ struct StreetTables {
   std::vector<CardMask> boards;
   std::vector<std::uint32_t> offsets;
   // First board class of each block of 2^kBucketShift situation numbers, to
-  // start the search of the class holding a number.
+  // start the search of the class holding a number, and the most classes a
+  // block reaches past its first (a board has at least 301 hero classes, so
+  // a few).
   static constexpr int kBucketShift = 10;
   std::vector<std::uint32_t> buckets;
+  int bucket_steps = 0;
 
   std::uint64_t situations() const noexcept { return offsets.back(); }
+  // The same number of steps for every index, each adding a comparison, so
+  // the search takes no branch that depends on the index.
   std::uint32_t board_of(std::uint64_t index) const noexcept {
     std::uint32_t b = buckets[static_cast<std::size_t>(index >> kBucketShift)];
-    while (offsets[b + 1] <= index) ++b;
+    for (int step = 0; step < bucket_steps; ++step) b += static_cast<std::uint32_t>(offsets[b + 1] <= index);
     return b;
   }
 };

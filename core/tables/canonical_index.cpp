@@ -45,6 +45,11 @@ StreetTables build_street_tables(int k) {
     const std::uint64_t first = std::uint64_t{i} << StreetTables::kBucketShift;
     while (b + 1 < classes && t.offsets[b + 1] <= first) ++b;
     t.buckets[i] = b;
+    // The class of the block's last number (or of the last one there is).
+    const std::uint64_t last = std::min(first + (std::uint64_t{1} << StreetTables::kBucketShift), total) - 1;
+    std::uint32_t e = b;
+    while (e + 1 < classes && t.offsets[e + 1] <= last) ++e;
+    t.bucket_steps = std::max(t.bucket_steps, static_cast<int>(e - b));
   }
   return t;
 }
@@ -204,11 +209,26 @@ void canonical_situations(Street street, std::span<const std::uint64_t> indices,
       throw std::out_of_range("canonical_situations: index out of range (entry " + std::to_string(i) + ")");
     }
   }
+  // Two passes over each block, as in canonical_indices: the board classes,
+  // with a prefetch of each class's board, then the rest.
   internal::dispatch::run([&] {
-    for (std::size_t i = 0; i < indices.size(); ++i) {
-      const auto [hero, board] = situation_at(t, indices[i]);
-      out_heroes[i] = hero;
-      out_boards[i] = board;
+    constexpr std::size_t kBlock = 256;
+    std::array<std::uint32_t, kBlock> board_class;
+    for (std::size_t begin = 0; begin < indices.size(); begin += kBlock) {
+      const std::size_t count = std::min(kBlock, indices.size() - begin);
+      const std::uint64_t* index = indices.data() + begin;
+      for (std::size_t i = 0; i < count; ++i) {
+        board_class[i] = t.board_of(index[i]);
+        __builtin_prefetch(t.boards.data() + board_class[i]);
+      }
+      for (std::size_t i = 0; i < count; ++i) {
+        const std::uint32_t b = board_class[i];
+        const CardMask board = t.boards[b];
+        const CardMask hero = internal::fast_hero(board, static_cast<std::uint32_t>(index[i] - t.offsets[b]));
+        const internal::HeroBoard canonical = internal::strict_hero_and_board(hero, board);
+        out_heroes[begin + i] = canonical.hero;
+        out_boards[begin + i] = canonical.board;
+      }
     }
   });
 }

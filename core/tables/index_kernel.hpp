@@ -81,6 +81,9 @@ struct HeroKind {
   std::uint8_t shift = 0;
   std::uint8_t pos_a = 0;  // the positions, for the inverse
   std::uint8_t pos_b = 0;
+  // ceil(2^16 / mul_a): (n * recip) >> 16 is n / mul_a for the n below
+  // 13 * 13 that the inverse divides.
+  std::uint16_t recip = 0;
 };
 
 // The kinds of one configuration and shape in number order (at most ten: four
@@ -165,6 +168,7 @@ struct IndexTables {
           k.mul_a = 1;
           k.mul_b = static_cast<std::uint8_t>(g.free_count[static_cast<std::size_t>(ga)]);
         }
+        k.recip = k.mul_a == 0 ? 0 : static_cast<std::uint16_t>((65536u + k.mul_a - 1) / k.mul_a);
         hero[hero_slot(ci, shape, static_cast<std::uint32_t>(pa), static_cast<std::uint32_t>(pb))] = k;
         // The inverse needs each kind once, with a's position no later than
         // b's: the first position of its group(s), and the next position of
@@ -260,19 +264,20 @@ struct Select8 {
 inline constexpr Select8 kSelect8{};
 
 // Index of the x-th set bit of a 13-bit set (x below its popcount): in its
-// low byte when that holds more than x set bits, else in the high part.
+// low byte when that holds more than x set bits, else in the high part. The
+// choice is made with a mask, not a branch: which half holds the bit varies
+// from call to call without a pattern.
 inline std::uint32_t select13(std::uint32_t set, std::uint32_t x) noexcept {
   const std::uint32_t low = set & 0xFF;
   const std::uint32_t in_low = popcount13(low);
-  const bool low_half = x < in_low;
-  const std::uint32_t part = low_half ? low : set >> 8;
-  const std::uint32_t at = low_half ? x : x - in_low;
-  return kSelect8.at[part][at] + (low_half ? 0u : 8u);
+  const std::uint32_t high = 0u - static_cast<std::uint32_t>(x >= in_low);  // all ones: the high part
+  const std::uint32_t part = (low & ~high) | (set >> 8 & high);
+  return kSelect8.at[part][(x - (in_low & high)) & 7] + (8 & high);
 }
 
-// The largest t with C(t, 2) <= n, for n < C(14, 2) + 14.
+// The largest t with C(t, 2) <= n.
 struct TriangleRoots {
-  std::array<std::uint8_t, 105> root{};
+  std::array<std::uint8_t, 256> root{};
   constexpr TriangleRoots() {
     for (std::uint32_t n = 0; n < root.size(); ++n) {
       std::uint32_t t = 1;
@@ -297,13 +302,15 @@ inline CardMask fast_hero(CardMask board, std::uint32_t number) noexcept {
   std::uint32_t i = 0;
   for (std::size_t j = 1; j < kinds.kind.size(); ++j) i += static_cast<std::uint32_t>(kinds.kind[j].base <= number);
   const HeroKind& k = kinds.kind[i];
-  const std::uint32_t local = number - k.base;
+  const std::uint32_t local = number - k.base;  // below 13 * 13
   // One group: local = x + C(y + shift, 2) with x below y + shift; two
   // groups: local = x * mul_a + y with y below mul_a (a's position comes
-  // first in the listed kinds).
-  const std::uint32_t t = kTriangleRoots.root[local < kTriangleRoots.root.size() ? local : 0];
-  const std::uint32_t x = k.triangle != 0 ? local - t * (t - 1) / 2 : local / k.mul_a;
-  const std::uint32_t y = k.triangle != 0 ? t - k.shift : local % k.mul_a;
+  // first in the listed kinds). Both are worked out and one is kept by mask.
+  const std::uint32_t t = kTriangleRoots.root[local & 0xFF];
+  const std::uint32_t quotient = local * k.recip >> 16;
+  const std::uint32_t triangle = 0u - k.triangle;  // all ones within one group
+  const std::uint32_t x = ((local - t * (t - 1) / 2) & triangle) | (quotient & ~triangle);
+  const std::uint32_t y = ((t - k.shift) & triangle) | ((local - quotient * k.mul_a) & ~triangle);
   const std::uint32_t free_a = ~suit_ranks(board, k.pos_a) & 0x1FFF, free_b = ~suit_ranks(board, k.pos_b) & 0x1FFF;
   return CardMask{1} << (13 * k.pos_a + select13(free_a, x)) | CardMask{1} << (13 * k.pos_b + select13(free_b, y));
 }
