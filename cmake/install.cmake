@@ -30,8 +30,12 @@ set_target_properties(kelbo_shared PROPERTIES
   EXPORT_NAME c
   LINK_DEPENDS ${PROJECT_SOURCE_DIR}/cmake/kelbo.map)
 if(CMAKE_SYSTEM_NAME STREQUAL "Linux" OR CMAKE_SYSTEM_NAME MATCHES "BSD")
-  target_link_options(kelbo_shared PRIVATE "LINKER:--version-script=${PROJECT_SOURCE_DIR}/cmake/kelbo.map"
-                                           "LINKER:--no-undefined")
+  target_link_options(kelbo_shared PRIVATE "LINKER:--version-script=${PROJECT_SOURCE_DIR}/cmake/kelbo.map")
+  # Under clang's sanitizers the runtime belongs to the executable that loads
+  # the library, so its symbols are undefined here by design.
+  if(NOT KELBO_SANITIZE)
+    target_link_options(kelbo_shared PRIVATE "LINKER:--no-undefined")
+  endif()
 endif()
 
 set_target_properties(kelbo_core PROPERTIES EXPORT_NAME kelbo)

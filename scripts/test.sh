@@ -24,8 +24,9 @@ if [ ${#need[@]} -gt 0 ]; then
   as_root apt-get update -qq
   DEBIAN_FRONTEND=noninteractive as_root apt-get install -y -qq "${need[@]}"
 fi
-# clang brings libFuzzer for the fuzz smoke run; without it that run is skipped.
-if [ "${KELBO_FUZZ_SMOKE:-1}" != "0" ] && ! command -v clang++ >/dev/null 2>&1; then
+# clang brings libFuzzer for the fuzz smoke run and compiles the sanitizer
+# build; without it the fuzz run is skipped and g++ builds the sanitizer run.
+if { [ "${KELBO_FUZZ_SMOKE:-1}" != "0" ] || [ "${KELBO_SANITIZE:-1}" != "0" ]; } && ! command -v clang++ >/dev/null 2>&1; then
   { as_root apt-get update -qq && DEBIAN_FRONTEND=noninteractive as_root apt-get install -y -qq clang; } ||
     echo "== clang could not be installed; the fuzz smoke run will be skipped"
 fi
@@ -110,9 +111,15 @@ sphinx=("$venv/bin/python" -m sphinx -W -n -q --keep-going -d "$docs_out/doctree
 "${sphinx[@]}" -b doctest docs "$docs_out/doctest"
 
 if [ "${KELBO_SANITIZE:-1}" != "0" ]; then
+  sanitize=(-DKELBO_SANITIZE=ON -DKELBO_DISPATCH=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo)
+  # clang compiles the instrumented build in a third of g++'s time, and line
+  # tables are all a sanitizer report needs.
+  if command -v clang++ >/dev/null 2>&1; then
+    sanitize+=(-DCMAKE_CXX_COMPILER=clang++ "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -gline-tables-only -DNDEBUG")
+  fi
   # Leak checking is part of the address sanitizer on Linux; asked for explicitly all the same.
   ASAN_OPTIONS="detect_leaks=1${ASAN_OPTIONS:+:$ASAN_OPTIONS}" UBSAN_OPTIONS="print_stacktrace=1" \
-    run_cpp build/sanitize 'Exhaustive' -DKELBO_SANITIZE=ON -DKELBO_DISPATCH=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo
+    run_cpp build/sanitize 'Exhaustive' "${sanitize[@]}"
 fi
 
 # A few seconds of every libFuzzer target (range texts, card text, the C ABI

@@ -47,7 +47,9 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(Card, RankSuitConstructorChecksRanges) {
   EXPECT_EQ(Card(14, 3).id, 51);
   EXPECT_EQ(Card(2, 0).id, 0);
-  for (auto [rank, suit] : {std::pair{1, 0}, {15, 0}, {14, 4}, {2, -1}}) {
+  for (const auto& [rank_value, suit_value] : {std::pair{1, 0}, {15, 0}, {14, 4}, {2, -1}}) {
+    const int rank = rank_value;  // lambdas capture variables, not structured bindings (clang before 16)
+    const int suit = suit_value;
     EXPECT_EQ(invalid_argument_message([&] { Card(rank, suit); }), "Invalid rank or suit") << rank << "," << suit;
   }
   EXPECT_EQ(Card(kelbo::Rank::Ten, kelbo::Suit::Hearts).id, 34);

@@ -76,7 +76,8 @@ class CancelFromAnotherThread : public ::testing::TestWithParam<std::tuple<int, 
 
 // Cancelled at 1..60 ms into the work, each engine stops with Cancelled soon after.
 TEST_P(CancelFromAnotherThread, StopsPromptlyWithCancelled) {
-  const auto [index, delay_ms] = GetParam();
+  const int index = std::get<0>(GetParam());
+  const int delay_ms = std::get<1>(GetParam());
   const LongWork work = long_work()[static_cast<std::size_t>(index)];
   bulk_input();
   RunControl control;
