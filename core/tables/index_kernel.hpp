@@ -98,6 +98,8 @@ struct IndexTables {
   static constexpr std::uint32_t kTermSlots = 5120;  // every configuration's term rows
   // Configuration number (kBoardConfigs order) by size code; 255 for none.
   std::array<std::uint8_t, 4096> config_of{};
+  // Board card count of each configuration.
+  std::array<std::uint8_t, 16> board_size{};
   // Per configuration and position: the first slot of its term row, where
   // term[first + v] = stride * C(v + r - 1, r) (board_rank's term for
   // value v), plus the configuration's first board number on position 0.
@@ -123,6 +125,7 @@ struct IndexTables {
       const BoardConfig& c = kBoardConfigs.config[ci];
       const auto size = [&](std::size_t p) { return static_cast<std::uint32_t>(c.sizes[p]); };
       config_of[size_code(size(0), size(1), size(2), size(3))] = static_cast<std::uint8_t>(ci);
+      board_size[ci] = static_cast<std::uint8_t>(size(0) + size(1) + size(2) + size(3));
       for (std::size_t p = 0; p < 4; ++p) {
         term_first[ci][p] = static_cast<std::uint16_t>(next_slot);
         const std::uint32_t values = small_binomial(13, c.sizes[p]);
@@ -246,7 +249,7 @@ inline IndexParts fast_index(CardMask hero, CardMask board) noexcept {
   // All-ones for the kinds within one group, zero otherwise.
   const std::uint32_t triangle = 0u - k.triangle;
   const std::uint32_t hero_number = k.base + free_a * k.mul_a + free_b * k.mul_b + ((lo + t * (t - 1) / 2) & triangle);
-  return {board_class, hero_number, size(v0) + size(v1) + size(v2) + size(v3)};
+  return {board_class, hero_number, kIndexTables.board_size[ci]};
 }
 
 // Position of the x-th set bit of an 8-bit set, for x below its popcount.
