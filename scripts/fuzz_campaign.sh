@@ -8,7 +8,8 @@
 # them (fuzz_*). Each target keeps its corpus in build/fuzz/corpus/<target>,
 # so a later campaign starts where the last one stopped; reproducers of
 # findings land in build/fuzz/artifacts/ and the script stops at the first.
-# On a shared machine run it as `nice -n 19 bash scripts/fuzz_campaign.sh`.
+# On a shared machine run it as `nice -n 19 bash scripts/fuzz_campaign.sh`: the
+# hang limit is generous, since a niced run may wait long for the processor.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -34,7 +35,7 @@ for name in "${targets[@]}"; do
   log=build/fuzz/artifacts/$name.campaign.log
   mkdir -p "$corpus"
   echo "== $name: $runs inputs"
-  if ! build/fuzz/fuzz/"$name" "${dict[@]}" -runs="$runs" -max_len=256 -timeout=30 -print_final_stats=1 \
+  if ! build/fuzz/fuzz/"$name" "${dict[@]}" -runs="$runs" -max_len=256 -timeout=300 -print_final_stats=1 \
       -artifact_prefix=build/fuzz/artifacts/ "$corpus" >"$log" 2>&1; then
     tail -n 40 "$log"
     echo "$name: finding; reproducer in build/fuzz/artifacts/" >&2
