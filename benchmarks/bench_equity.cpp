@@ -4,11 +4,14 @@
 // worker adds; their CPU time only counts the calling thread.
 #include <benchmark/benchmark.h>
 
+#include <array>
 #include <cstdint>
+#include <span>
 #include <string_view>
 #include <vector>
 
 #include "bench_util.hpp"
+#include "equity/engine.hpp"
 #include "kelbo/kelbo.hpp"
 
 namespace {
@@ -46,6 +49,39 @@ void BM_EquityHeadsUpPreflopExactOffsuit(benchmark::State& state) {
   run(state, {cards("AhKd"), cards("7c7s")}, 0, kelbo::SimulationOptions::exact());
 }
 BENCHMARK(BM_EquityHeadsUpPreflopExactOffsuit)->Unit(benchmark::kMillisecond);
+
+// A dead card keeps the preflop table out: C(47, 5) = 1,533,939 boards enumerated.
+void BM_EquityHeadsUpPreflopExactDead(benchmark::State& state) {
+  std::uint64_t trials = 0;
+  const std::vector<CardMask> holes = {cards("AsKs"), cards("QhQd")};
+  for (auto _ : state) {
+    const kelbo::EquityResult r =
+        kelbo::calculate_equity(holes, 0, kelbo::SimulationOptions::exact(), kelbo::GameType::Holdem, cards("2c"));
+    trials += r.trials;
+    benchmark::DoNotOptimize(r.players.data());
+  }
+  state.SetItemsProcessed(static_cast<std::int64_t>(trials));
+}
+BENCHMARK(BM_EquityHeadsUpPreflopExactDead)->Unit(benchmark::kMicrosecond);
+
+// The enumeration engine itself on the first case's hands (all C(48, 5) boards).
+void BM_EquityHeadsUpPreflopExactEngine(benchmark::State& state) {
+  const CardMask hero = cards("AsKs");
+  const CardMask villain = cards("QhQd");
+  std::array<std::uint8_t, 52> deck{};
+  const int d = kelbo::internal::deck_indices_of(~(hero | villain) & kelbo::kFullDeckMask, deck.data(), 52);
+  std::uint64_t trials = 0;
+  for (auto _ : state) {
+    std::uint64_t n = 0;
+    bool exact = false;
+    const auto rates = kelbo::internal::simulate_heads_up(
+        hero, villain, 0, 0, std::span(deck.data(), static_cast<std::size_t>(d)), 0, 1, n, exact);
+    trials += n;
+    benchmark::DoNotOptimize(rates);
+  }
+  state.SetItemsProcessed(static_cast<std::int64_t>(trials));
+}
+BENCHMARK(BM_EquityHeadsUpPreflopExactEngine)->Unit(benchmark::kMicrosecond);
 
 // C(45, 2) = 990 boards.
 void BM_EquityHeadsUpFlopExact(benchmark::State& state) {

@@ -22,7 +22,9 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cstddef>
 #include <cstdint>
+#include <span>
 #include <type_traits>
 
 #include "cards/rank_bits.hpp"
@@ -76,6 +78,19 @@ class MultisetWalk {
       visit_(key, ranks_, weight);
       return;
     }
+    if (left == 1) {
+      // The last card: each rank is visited in place, since a recursive call
+      // per multiset would cost more than the visit.
+      const auto at = static_cast<std::size_t>(pos);
+      for (; rank < 13; ++rank) {
+        const int available = available_[static_cast<std::size_t>(rank)];
+        if (available == 0) continue;
+        ranks_[at] = static_cast<std::uint8_t>(rank);
+        visit_(key + keys_of_rank_[static_cast<std::size_t>(rank)], ranks_,
+               weight * static_cast<std::uint64_t>(available));
+      }
+      return;
+    }
     for (; rank < 13; ++rank) {
       const int available = available_[static_cast<std::size_t>(rank)];
       const std::uint32_t k = keys_of_rank_[static_cast<std::size_t>(rank)];
@@ -111,8 +126,74 @@ inline std::array<std::uint8_t, 13> rank_counts(CardMask mask) noexcept {
   return counts;
 }
 
+// Calls f(subset) for every subset of the 13-bit `set` with `size` members.
+template <class F>
+void for_each_subset_of_size(std::uint32_t set, int size, F&& f) {
+  std::array<std::uint32_t, 13> bit{};  // the members of `set`, lowest first
+  int members = 0;
+  for (std::uint32_t s = set; s != 0; s &= s - 1) bit[static_cast<std::size_t>(members++)] = s & (0u - s);
+  if (size < 0 || size > members) return;
+  if (size == 0) {
+    f(std::uint32_t{0});
+    return;
+  }
+  // Subsets are chosen as `size`-bit patterns over the member indices, in
+  // increasing order by Gosper's step: adding the lowest one carries the
+  // lowest run of ones up by one place, and the rest of that run goes back
+  // to the bottom.
+  const std::uint32_t end = std::uint32_t{1} << members;
+  for (std::uint32_t pick = (std::uint32_t{1} << size) - 1; pick < end;) {
+    std::uint32_t subset = 0;
+    for (std::uint32_t p = pick; p != 0; p &= p - 1) subset |= bit[static_cast<std::size_t>(std::countr_zero(p))];
+    f(subset);
+    const std::uint32_t ripple = pick + (pick & (0u - pick));
+    pick = ripple | ((pick ^ ripple) >> (std::countr_zero(pick) + 2));
+  }
+}
+
+// The longest draw of other-suit cards listed ahead (RestLists). Boards
+// that need a flush correction draw at least three suit cards preflop (no
+// hand holds more than two cards of a suit that count), and later streets
+// miss at most two cards, so longer draws are only walked directly.
+inline constexpr int kListedRest = 2;
+
+// The rank multisets of 0 .. kListedRest cards drawn from `available`, with
+// their keys, ranks and card-set counts, for the flush corrections.
+class RestLists {
+ public:
+  struct Entry {
+    std::uint32_t key;
+    std::array<std::uint8_t, kListedRest> ranks;
+    std::uint64_t weight;
+  };
+
+  RestLists(const std::array<std::uint8_t, 13>& available, int longest) noexcept {
+    for (int c = 0; c <= std::min(longest, kListedRest); ++c) {
+      begin_[static_cast<std::size_t>(c)] = size_;
+      for_each_rank_multiset(available, c, 0, BoardRanks{}, 0,
+                             [&](std::uint32_t key, const BoardRanks& ranks, std::uint64_t weight) {
+                               entries_[size_++] = Entry{key, {ranks[0], ranks[1]}, weight};
+                             });
+      end_[static_cast<std::size_t>(c)] = size_;
+    }
+  }
+
+  std::span<const Entry> of(int count) const noexcept {
+    const auto c = static_cast<std::size_t>(count);
+    return {entries_.data() + begin_[c], end_[c] - begin_[c]};
+  }
+
+ private:
+  // 1 + 13 + (13 + 78) multisets of 0, 1 and 2 ranks.
+  std::array<Entry, 105> entries_{};
+  std::array<std::size_t, kListedRest + 1> begin_{};
+  std::array<std::size_t, kListedRest + 1> end_{};
+  std::size_t size_ = 0;
+};
+
 // Runs the enumeration. The scorer provides, for its players:
 //   int players() const;
+//   static constexpr bool kUsesBoardRanks;          // whether rank_scores reads the ranks
 //   void rank_scores(std::uint32_t board_key, const BoardRanks& board_ranks,
 //                    std::uint32_t* out);           // scores by ranks alone
 //   int min_flush_draw(int suit, int known_in_suit) const;  // fewest suit cards drawn
@@ -122,7 +203,6 @@ inline std::array<std::uint8_t, 13> rank_counts(CardMask mask) noexcept {
 // and the tally counts outcomes: add(scores, weight) and remove(scores, weight).
 template <class Scorer, class Tally>
 void enumerate_board_classes(const BoardSource& source, Scorer& scorer, Tally& tally) {
-  const int n = scorer.players();
   const std::array<std::uint8_t, 13> available = rank_counts(source.deck);
   BoardRanks known_board{};
   int known = 0;
@@ -145,17 +225,21 @@ void enumerate_board_classes(const BoardSource& source, Scorer& scorer, Tally& t
     const std::uint32_t known_ranks = suit_ranks(source.board, suit);
     const std::uint32_t deck_ranks = suit_ranks(source.deck, suit);
     const int known_in_suit = std::popcount(known_ranks);
-    const int min_draw = scorer.min_flush_draw(suit, known_in_suit);
-    if (min_draw > source.missing || min_draw > std::popcount(deck_ranks)) continue;
+    const int in_deck = std::popcount(deck_ranks);
+    const int min_draw = std::max(0, scorer.min_flush_draw(suit, known_in_suit));
+    if (min_draw > source.missing || min_draw > in_deck) continue;
 
-    // The other drawn cards come from the other suits.
+    // The other drawn cards come from the other suits. Their multisets are
+    // the same for every set S of suit cards, so the short ones are listed
+    // once per suit and each S walks the list.
     std::array<std::uint8_t, 13> others = available;
     for (int r = 0; r < 13; ++r) others[static_cast<std::size_t>(r)] -= static_cast<std::uint8_t>(deck_ranks >> r & 1);
+    const RestLists rest(others, source.missing - min_draw);
 
-    // Every subset S of the suit's deck cards, largest first (sub - 1 & all steps down through them).
-    for (std::uint32_t drawn = deck_ranks;; drawn = (drawn - 1) & deck_ranks) {
-      const int j = std::popcount(drawn);
-      if (j >= min_draw && j <= source.missing && scorer.flush_scores(suit, known_ranks | drawn, flush.data())) {
+    for (int j = min_draw; j <= std::min(source.missing, in_deck); ++j) {
+      const int c = source.missing - j;  // cards of the other suits
+      for_each_subset_of_size(deck_ranks, j, [&](std::uint32_t drawn) {
+        if (!scorer.flush_scores(suit, known_ranks | drawn, flush.data())) return;
         BoardRanks with_drawn = known_board;
         std::uint32_t key = known_key;
         int pos = known;
@@ -163,23 +247,34 @@ void enumerate_board_classes(const BoardSource& source, Scorer& scorer, Tally& t
           with_drawn[static_cast<std::size_t>(pos++)] = static_cast<std::uint8_t>(std::countr_zero(d));
           key += rank_key(std::countr_zero(d));
         }
-        for_each_rank_multiset(others, source.missing - j, key, with_drawn, pos,
-                               [&](std::uint32_t full_key, const BoardRanks& board_ranks, std::uint64_t weight) {
-                                 scorer.rank_scores(full_key, board_ranks, ranks.data());
-                                 // A flush outscores whatever the same cards make by rank.
-                                 bool changed = false;
-                                 for (int i = 0; i < n; ++i) {
-                                   const auto u = static_cast<std::size_t>(i);
-                                   best[u] = std::max(ranks[u], flush[u]);
-                                   changed |= best[u] != ranks[u];
-                                 }
-                                 if (changed) {
-                                   tally.remove(ranks.data(), weight);
-                                   tally.add(best.data(), weight);
-                                 }
-                               });
-      }
-      if (drawn == 0) break;
+        // A flush outscores whatever the same cards make by rank.
+        auto correct = [&](std::uint32_t full_key, const BoardRanks& board_ranks, std::uint64_t weight) {
+          scorer.rank_scores(full_key, board_ranks, ranks.data());
+          bool changed = false;
+          for (int i = 0; i < scorer.players(); ++i) {  // a constant for a fixed player count
+            const auto u = static_cast<std::size_t>(i);
+            best[u] = std::max(ranks[u], flush[u]);
+            changed |= best[u] != ranks[u];
+          }
+          if (changed) {
+            tally.remove(ranks.data(), weight);
+            tally.add(best.data(), weight);
+          }
+        };
+        if (c <= kListedRest) {
+          BoardRanks board_ranks = with_drawn;
+          for (const RestLists::Entry& e : rest.of(c)) {
+            if constexpr (Scorer::kUsesBoardRanks) {
+              for (int i = 0; i < c; ++i) {
+                board_ranks[static_cast<std::size_t>(pos + i)] = e.ranks[static_cast<std::size_t>(i)];
+              }
+            }
+            correct(key + e.key, board_ranks, e.weight);
+          }
+        } else {
+          for_each_rank_multiset(others, c, key, with_drawn, pos, correct);
+        }
+      });
     }
   }
 }

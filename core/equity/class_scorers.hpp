@@ -17,34 +17,40 @@
 
 namespace kelbo::internal {
 
-// Hold'em: two hole cards and five board cards.
-class HoldemClassScorer {
+// Hold'em: two hole cards and five board cards. A nonzero `FixedPlayers`
+// fixes the player count at compile time, so that the per-player loops of
+// the enumeration unroll (heads-up); the hole masks must then be that many.
+template <int FixedPlayers = 0>
+class BasicHoldemClassScorer {
  public:
-  explicit HoldemClassScorer(std::span<const CardMask> holes) noexcept : n_(static_cast<int>(holes.size())) {
+  static constexpr bool kUsesBoardRanks = false;  // rank_scores() reads the key only
+
+  explicit BasicHoldemClassScorer(std::span<const CardMask> holes) noexcept : n_(static_cast<int>(holes.size())) {
     for (std::size_t i = 0; i < holes.size(); ++i) {
       keys_[i] = rank_key_of(holes[i]);
       for (int s = 0; s < 4; ++s) suits_[i][static_cast<std::size_t>(s)] = suit_ranks(holes[i], s);
     }
   }
 
-  int players() const noexcept { return n_; }
+  int players() const noexcept { return FixedPlayers != 0 ? FixedPlayers : n_; }
 
   void rank_scores(std::uint32_t board_key, const BoardRanks& /*ranks*/, std::uint32_t* out) const noexcept {
-    for (int i = 0; i < n_; ++i) out[i] = rank_key_score(keys_[static_cast<std::size_t>(i)] + board_key);
+    for (int i = 0; i < players(); ++i) out[i] = rank_key_score(keys_[static_cast<std::size_t>(i)] + board_key);
   }
 
   // A flush needs five of the seven cards in the suit.
   int min_flush_draw(int suit, int known_in_suit) const noexcept {
     int most = 0;
-    for (int i = 0; i < n_; ++i) most = std::max(most, std::popcount(suits_[static_cast<std::size_t>(i)][static_cast<std::size_t>(suit)]));
+    for (int i = 0; i < players(); ++i) most = std::max(most, std::popcount(suits_[static_cast<std::size_t>(i)][static_cast<std::size_t>(suit)]));
     return std::max(0, 5 - known_in_suit - most);
   }
 
   bool flush_scores(int suit, std::uint32_t board_ranks, std::uint32_t* out) const noexcept {
     bool any = false;
-    for (int i = 0; i < n_; ++i) {
+    for (int i = 0; i < players(); ++i) {
       const std::uint32_t ranks = suits_[static_cast<std::size_t>(i)][static_cast<std::size_t>(suit)] | board_ranks;
-      out[i] = std::popcount(ranks) >= 5 ? kEvalTables.flush_score[ranks] : 0;
+      // The suit key flags five or more ranks without a popcount.
+      out[i] = (kEvalTables.suit_key[ranks] & EvalTables::kFlushFlag) != 0 ? kEvalTables.flush_score[ranks] : 0;
       any |= out[i] != 0;
     }
     return any;
@@ -56,9 +62,14 @@ class HoldemClassScorer {
   std::array<std::array<std::uint32_t, 4>, kMaxHoldemEquityPlayers> suits_{};
 };
 
+using HoldemClassScorer = BasicHoldemClassScorer<>;
+using HeadsUpClassScorer = BasicHoldemClassScorer<2>;
+
 // PLO: two of four hole cards with three of the five board cards.
 class PloClassScorer {
  public:
+  static constexpr bool kUsesBoardRanks = true;
+
   explicit PloClassScorer(std::span<const CardMask> holes) : n_(static_cast<int>(holes.size())) {
     hands_.reserve(holes.size());
     for (const CardMask hole : holes) hands_.emplace_back(hole);

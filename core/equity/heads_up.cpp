@@ -35,7 +35,7 @@ std::pair<double, double> simulate_heads_up(CardMask hero, CardMask villain, std
   Counters total;
   if (out_exact) {
     const std::array<CardMask, 2> holes = {hero, villain};
-    HoldemClassScorer scorer(holes);
+    HeadsUpClassScorer scorer(holes);
     HeadsUpTally tally;
     if (boards != 0) enumerate_board_classes(BoardSource{board, mask_of(deck), missing}, scorer, tally);
     total = {tally.wins, tally.ties, tally.trials};

@@ -236,7 +236,7 @@ struct HeroGroups {
   std::array<int, 4> free_count{};
   std::array<int, 4> group_of{};       // by position
 
-  explicit HeroGroups(const std::array<std::uint32_t, 4>& sets) noexcept {
+  constexpr explicit HeroGroups(const std::array<std::uint32_t, 4>& sets) noexcept {
     for (int p = 0; p < 4; ++p) {
       const auto sp = static_cast<std::size_t>(p);
       if (p == 0 || sets[sp] != sets[sp - 1]) {
@@ -254,20 +254,20 @@ struct HeroGroups {
   // Hero classes of the kinds in numbering order: for each group g, both
   // cards in one suit of g, then in two suits of g; then one card in g and one
   // in each later group.
-  std::uint32_t suited(int g) const noexcept {
+  constexpr std::uint32_t suited(int g) const noexcept {
     const auto f = static_cast<std::uint32_t>(free_count[static_cast<std::size_t>(g)]);
     return f * (f - 1) / 2;  // C(f, 2); f >= 8 on boards of at most five cards
   }
-  std::uint32_t paired(int g) const noexcept {
+  constexpr std::uint32_t paired(int g) const noexcept {
     const auto sg = static_cast<std::size_t>(g);
     const auto f = static_cast<std::uint32_t>(free_count[sg]);
     return size[sg] >= 2 ? (f + 1) * f / 2 : 0;  // C(f + 1, 2): multisets of two free ranks
   }
-  std::uint32_t crossed(int g, int h) const noexcept {
+  constexpr std::uint32_t crossed(int g, int h) const noexcept {
     return static_cast<std::uint32_t>(free_count[static_cast<std::size_t>(g)] * free_count[static_cast<std::size_t>(h)]);
   }
 
-  std::uint32_t hero_count() const noexcept {
+  constexpr std::uint32_t hero_count() const noexcept {
     std::uint32_t total = 0;
     for (int g = 0; g < count; ++g) {
       total += suited(g) + paired(g);
@@ -285,7 +285,7 @@ inline int select_bit(std::uint32_t set, int x) noexcept {
 
 // Number of a hero on a position-ordered board. Each card is (position,
 // rank index); `free_index` is its rank's index among its suit's free ranks.
-inline std::uint32_t hero_rank(const HeroGroups& g, int pos_a, int free_a, int pos_b, int free_b) noexcept {
+constexpr std::uint32_t hero_rank(const HeroGroups& g, int pos_a, int free_a, int pos_b, int free_b) noexcept {
   int ga = g.group_of[static_cast<std::size_t>(pos_a)], gb = g.group_of[static_cast<std::size_t>(pos_b)];
   if (ga > gb || (ga == gb && free_a > free_b)) {
     std::swap(ga, gb);
@@ -377,14 +377,19 @@ struct StreetTables {
   std::vector<CardMask> boards;
   std::vector<std::uint32_t> offsets;
   // First board class of each block of 2^kBucketShift situation numbers, to
-  // start the search of the class holding a number.
+  // start the search of the class holding a number, and the most classes a
+  // block reaches past its first (a board has at least 301 hero classes, so
+  // a few).
   static constexpr int kBucketShift = 10;
   std::vector<std::uint32_t> buckets;
+  int bucket_steps = 0;
 
   std::uint64_t situations() const noexcept { return offsets.back(); }
+  // The same number of steps for every index, each adding a comparison, so
+  // the search takes no branch that depends on the index.
   std::uint32_t board_of(std::uint64_t index) const noexcept {
     std::uint32_t b = buckets[static_cast<std::size_t>(index >> kBucketShift)];
-    while (offsets[b + 1] <= index) ++b;
+    for (int step = 0; step < bucket_steps; ++step) b += static_cast<std::uint32_t>(offsets[b + 1] <= index);
     return b;
   }
 };

@@ -1,12 +1,16 @@
 // The dense canonical index: board class number, then hero class number on
 // the board, both combinatorial (board_classes.hpp); a small table per street
 // turns the board class into the first situation number of its hero classes.
+#include <algorithm>
+#include <array>
 #include <bit>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "dispatch/dispatch.hpp"
 #include "tables/board_classes.hpp"
+#include "tables/index_kernel.hpp"
 
 namespace kelbo {
 namespace internal {
@@ -41,40 +45,38 @@ StreetTables build_street_tables(int k) {
     const std::uint64_t first = std::uint64_t{i} << StreetTables::kBucketShift;
     while (b + 1 < classes && t.offsets[b + 1] <= first) ++b;
     t.buckets[i] = b;
+    // The class of the block's last number (or of the last one there is).
+    const std::uint64_t last = std::min(first + (std::uint64_t{1} << StreetTables::kBucketShift), total) - 1;
+    std::uint32_t e = b;
+    while (e + 1 < classes && t.offsets[e + 1] <= last) ++e;
+    t.bucket_steps = std::max(t.bucket_steps, static_cast<int>(e - b));
   }
   return t;
 }
 
-// Bits 52..63 dropped; throws unless the hero has two cards, the board 3..5
-// and they are disjoint.
+// What is wrong with a situation, or null when nothing is: the hero must
+// hold two cards, the board 3..5, and they must be disjoint. Bits 52..63 are
+// dropped.
+inline const char* situation_fault(CardMask hero, CardMask board) noexcept {
+  hero &= kFullDeckMask;
+  board &= kFullDeckMask;
+  // Two cards: clearing the lowest set bit leaves exactly one.
+  const CardMask rest = hero & (hero - 1);
+  if (hero == 0 || rest == 0 || (rest & (rest - 1)) != 0) return "hero must hold exactly 2 cards";
+  const int k = std::popcount(board);
+  if (k < 3 || k > 5) return "board must hold 3, 4 or 5 cards";
+  if ((hero & board) != 0) return "hero and board share a card";
+  return nullptr;
+}
+
 void check_situation(CardMask hero, CardMask board, const char* context) {
-  const int h = std::popcount(hero & kFullDeckMask);
-  const int k = std::popcount(board & kFullDeckMask);
-  if (h != 2) throw std::invalid_argument(std::string(context) + ": hero must hold exactly 2 cards");
-  if (k < 3 || k > 5) throw std::invalid_argument(std::string(context) + ": board must hold 3, 4 or 5 cards");
-  if ((hero & board & kFullDeckMask) != 0) {
-    throw std::invalid_argument(std::string(context) + ": hero and board share a card");
-  }
+  if (const char* fault = situation_fault(hero, board)) throw std::invalid_argument(std::string(context) + ": " + fault);
 }
 
 // The index of a checked situation.
 std::uint64_t index_of(CardMask hero, CardMask board, const StreetTables& t) noexcept {
-  const SortedBoard sorted = sort_board(board);
-  const HeroGroups groups(sorted.set);
-  std::array<int, 4> position_of{};
-  for (int p = 0; p < 4; ++p) position_of[static_cast<std::size_t>(sorted.suit[static_cast<std::size_t>(p)])] = p;
-  // (position, index among the position's free ranks) of a hero card.
-  auto locate = [&](int id, int& position, int& free_index) {
-    position = position_of[static_cast<std::size_t>(id / 13)];
-    const int r = id % 13;
-    const std::uint32_t below = sorted.set[static_cast<std::size_t>(position)] & ((1u << r) - 1);
-    free_index = r - std::popcount(below);
-  };
-  const CardMask cards = hero & kFullDeckMask;
-  int pa = 0, fa = 0, pb = 0, fb = 0;
-  locate(std::countr_zero(cards), pa, fa);
-  locate(63 - std::countl_zero(cards), pb, fb);
-  return t.offsets[board_rank(sorted)] + hero_rank(groups, pa, fa, pb, fb);
+  const IndexParts parts = fast_index(hero & kFullDeckMask, board & kFullDeckMask);
+  return std::uint64_t{t.offsets[parts.board_class]} + parts.hero_number;
 }
 
 }  // namespace
@@ -135,10 +137,7 @@ namespace {
 std::pair<CardMask, CardMask> situation_at(const internal::StreetTables& t, std::uint64_t index) noexcept {
   const std::uint32_t b = t.board_of(index);
   const CardMask board = t.boards[b];
-  const internal::HeroGroups groups(
-      {internal::suit_ranks(board, 0), internal::suit_ranks(board, 1), internal::suit_ranks(board, 2),
-       internal::suit_ranks(board, 3)});
-  const CardMask hero = internal::hero_unrank(groups, static_cast<std::uint32_t>(index - t.offsets[b]));
+  const CardMask hero = internal::fast_hero(board, static_cast<std::uint32_t>(index - t.offsets[b]));
   const internal::HeroBoard canonical = internal::strict_hero_and_board(hero, board);
   return {canonical.hero, canonical.board};
 }
@@ -156,25 +155,47 @@ void canonical_indices(std::span<const CardMask> heroes, std::span<const CardMas
   if (heroes.size() != boards.size() || out.size() < heroes.size()) {
     throw std::invalid_argument("canonical_indices: heroes, boards and out differ in length");
   }
-  if (heroes.empty()) return;
-  const int k = std::popcount(boards[0] & kFullDeckMask);
-  for (std::size_t i = 0; i < heroes.size(); ++i) {
-    try {
-      internal::check_situation(heroes[i], boards[i], "canonical_indices");
-    } catch (const std::invalid_argument& e) {
-      throw std::invalid_argument(std::string(e.what()) + " (entry " + std::to_string(i) + ")");
+  const std::size_t n = heroes.size();
+  // Every entry is checked before anything is written; the pass also notes
+  // the streets present, since boards may mix them.
+  std::uint32_t sizes_seen = 0;
+  const std::size_t bad = internal::dispatch::run([&] {
+    for (std::size_t i = 0; i < n; ++i) {
+      if (internal::situation_fault(heroes[i], boards[i]) != nullptr) return i;
+      sizes_seen |= 1u << std::popcount(boards[i] & kFullDeckMask);
+    }
+    return n;
+  });
+  if (bad < n) {
+    throw std::invalid_argument(std::string("canonical_indices: ") + internal::situation_fault(heroes[bad], boards[bad]) +
+                                " (entry " + std::to_string(bad) + ")");
+  }
+  std::array<const std::uint32_t*, 6> offsets{};
+  for (int k = 3; k <= 5; ++k) {
+    if (sizes_seen >> k & 1) {
+      offsets[static_cast<std::size_t>(k)] =
+          internal::street_tables(static_cast<Street>(k), "canonical_indices").offsets.data();
     }
   }
-  // Boards may mix streets; the table of the first entry's street serves
-  // every entry of that street.
-  const internal::StreetTables* tables[6] = {};
-  tables[k] = &internal::street_tables(static_cast<Street>(k), "canonical_indices");
-  for (std::size_t i = 0; i < heroes.size(); ++i) {
-    const CardMask board = boards[i] & kFullDeckMask;
-    const int size = std::popcount(board);
-    if (tables[size] == nullptr) tables[size] = &internal::street_tables(static_cast<Street>(size), "canonical_indices");
-    out[i] = internal::index_of(heroes[i], board, *tables[size]);
-  }
+  // Two passes over each block: the arithmetic, then the lookups of the
+  // boards' first situation numbers. The river's table is half a megabyte
+  // and mostly out of the nearest caches; a pass of bare lookups lets the
+  // processor wait for many at once, where a lookup at the end of each
+  // long computation would leave it waiting for each in turn.
+  internal::dispatch::run([&] {
+    constexpr std::size_t kBlock = 256;
+    std::array<internal::IndexParts, kBlock> parts;
+    for (std::size_t begin = 0; begin < n; begin += kBlock) {
+      const std::size_t count = std::min(kBlock, n - begin);
+      const CardMask* hero = heroes.data() + begin;
+      const CardMask* board = boards.data() + begin;
+      for (std::size_t i = 0; i < count; ++i) parts[i] = internal::fast_index(hero[i] & kFullDeckMask, board[i] & kFullDeckMask);
+      std::uint64_t* index = out.data() + begin;
+      for (std::size_t i = 0; i < count; ++i) {
+        index[i] = std::uint64_t{offsets[parts[i].board_size][parts[i].board_class]} + parts[i].hero_number;
+      }
+    }
+  });
 }
 
 void canonical_situations(Street street, std::span<const std::uint64_t> indices, std::span<CardMask> out_heroes,
@@ -188,11 +209,28 @@ void canonical_situations(Street street, std::span<const std::uint64_t> indices,
       throw std::out_of_range("canonical_situations: index out of range (entry " + std::to_string(i) + ")");
     }
   }
-  for (std::size_t i = 0; i < indices.size(); ++i) {
-    const auto [hero, board] = situation_at(t, indices[i]);
-    out_heroes[i] = hero;
-    out_boards[i] = board;
-  }
+  // Two passes over each block, as in canonical_indices: the board classes,
+  // with a prefetch of each class's board, then the rest.
+  internal::dispatch::run([&] {
+    constexpr std::size_t kBlock = 256;
+    std::array<std::uint32_t, kBlock> board_class;
+    for (std::size_t begin = 0; begin < indices.size(); begin += kBlock) {
+      const std::size_t count = std::min(kBlock, indices.size() - begin);
+      const std::uint64_t* index = indices.data() + begin;
+      for (std::size_t i = 0; i < count; ++i) {
+        board_class[i] = t.board_of(index[i]);
+        __builtin_prefetch(t.boards.data() + board_class[i]);
+      }
+      for (std::size_t i = 0; i < count; ++i) {
+        const std::uint32_t b = board_class[i];
+        const CardMask board = t.boards[b];
+        const CardMask hero = internal::fast_hero(board, static_cast<std::uint32_t>(index[i] - t.offsets[b]));
+        const internal::HeroBoard canonical = internal::strict_hero_and_board(hero, board);
+        out_heroes[begin + i] = canonical.hero;
+        out_boards[begin + i] = canonical.board;
+      }
+    }
+  });
 }
 
 }  // namespace kelbo

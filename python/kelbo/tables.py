@@ -258,6 +258,14 @@ def _open_group(path: str, mode: str) -> Any:
     return zarr.open_group(path, mode=mode)
 
 
+def _is_table_store(path: str) -> bool:
+    """Whether `path` holds a store written by `build`, finished or not."""
+    try:
+        return dict(_open_group(path, "r").attrs).get("format") == FORMAT
+    except Exception:
+        return False
+
+
 def open(path: str | os.PathLike[str], *, allow_incomplete: bool = False) -> Table:  # noqa: A001 - module API
     """Opens a table store written by `build`. An unfinished build raises
     TableIncompleteError unless allow_incomplete is true."""
@@ -338,7 +346,9 @@ def build(street: str | int, path: str | os.PathLike[str], *, bins: int = DEFAUL
     the result is byte-identical to a local build. `progress(done, total)` is
     called after every chunk.
 
-    An existing `path` is refused unless overwrite=True (replace it) or
+    An existing `path` is refused unless overwrite=True (replace it: a
+    table store, an empty directory or a file, never a directory of anything
+    else) or
     resume=True (finish an unfinished build with the same street, bins and
     chunk_rows: completed chunks are kept). Failed chunks raise
     TableBuildError naming them; the store stays marked incomplete, and
@@ -365,6 +375,11 @@ def build(street: str | int, path: str | os.PathLike[str], *, bins: int = DEFAUL
         raise FileExistsError(
             f"kelbo.tables.build: {path} exists; pass overwrite=True to replace it or resume=True to finish it")
     else:
+        if exists and os.path.isdir(path) and os.listdir(path) and not _is_table_store(path):
+            # overwrite=True replaces a table, never a directory of anything else
+            raise FileExistsError(
+                f"kelbo.tables.build: {path} is a directory that holds no kelbo table; overwrite=True replaces "
+                "only table stores")
         if exists:
             if os.path.isdir(path):
                 shutil.rmtree(path)

@@ -52,12 +52,13 @@ inline void heads_up_figures(kelbo::EquityResult& result) {
   result.players[1] = {std::max(0.0, 1.0 - w - tie), 1.0 - e, se};
 }
 
-// Same figures, computed the plain way. Inputs must be valid.
+// Same figures, computed the plain way; `dead` cards are out of the deck.
+// Inputs must be valid.
 inline kelbo::EquityResult equity(const std::vector<CardMask>& holes, CardMask board,
-                                  const kelbo::SimulationOptions& options, kelbo::GameType game) {
+                                  const kelbo::SimulationOptions& options, kelbo::GameType game, CardMask dead = 0) {
   const bool plo = game == kelbo::GameType::Plo;
   const std::size_t n = holes.size();
-  CardMask used = board;
+  CardMask used = board | dead;
   for (const CardMask h : holes) used |= h;
   std::vector<int> deck = kelbo::mask_to_ids(~used & kelbo::kFullDeckMask);
   const int d = static_cast<int>(deck.size());

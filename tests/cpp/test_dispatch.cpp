@@ -10,6 +10,7 @@
 
 #include "dispatch/dispatch.hpp"
 #include "kelbo/kelbo.hpp"
+#include "kelbo/tables.hpp"
 #include "test_util.hpp"
 
 using kelbo::CardMask;
@@ -33,6 +34,8 @@ struct Outputs {
   std::vector<std::uint32_t> plo;
   std::vector<double> equities;
   std::vector<std::uint64_t> trials;
+  std::vector<std::uint64_t> indices;
+  std::vector<CardMask> situations;
 };
 
 void add(Outputs& out, const kelbo::EquityResult& r) {
@@ -64,6 +67,24 @@ Outputs run_all_kernels() {
   }
   out.plo.resize(holes.size());
   kelbo::plo_scores(holes, boards, out.plo, 2);
+
+  // Canonical indices of Hold'em situations on every street, and back.
+  std::mt19937_64 situation_rng(99);
+  std::vector<CardMask> heroes(20000), hero_boards(20000);
+  for (std::size_t i = 0; i < heroes.size(); ++i) {
+    heroes[i] = random_mask(situation_rng, 2);
+    hero_boards[i] = random_mask(situation_rng, 3 + static_cast<int>(i % 3), heroes[i]);
+  }
+  out.indices.resize(heroes.size());
+  kelbo::canonical_indices(heroes, hero_boards, out.indices);
+  for (const int k : {3, 4, 5}) {
+    std::vector<std::uint64_t> street_indices;
+    for (std::size_t i = static_cast<std::size_t>(k - 3); i < heroes.size(); i += 3) street_indices.push_back(out.indices[i]);
+    std::vector<CardMask> h(street_indices.size()), b(street_indices.size());
+    kelbo::canonical_situations(static_cast<kelbo::Street>(k), street_indices, h, b);
+    out.situations.insert(out.situations.end(), h.begin(), h.end());
+    out.situations.insert(out.situations.end(), b.begin(), b.end());
+  }
 
   const auto exact = SimulationOptions::exact();
   auto seeded = SimulationOptions::mc_seeded(40000, 7);
@@ -104,6 +125,8 @@ TEST_P(Dispatch, EveryKernelMatchesTheBaselinePathExactly) {
   EXPECT_EQ(other.scores, baseline.scores);
   EXPECT_EQ(other.plo, baseline.plo);
   EXPECT_EQ(other.trials, baseline.trials);
+  EXPECT_EQ(other.indices, baseline.indices);
+  EXPECT_EQ(other.situations, baseline.situations);
   ASSERT_EQ(other.equities.size(), baseline.equities.size());
   for (std::size_t i = 0; i < baseline.equities.size(); ++i) {
     // Bit for bit, not merely close.

@@ -8,10 +8,12 @@
 #include <bit>
 #include <cstdint>
 #include <random>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "cards/mask.hpp"
+#include "equity/board_classes.hpp"
 #include "equity/engine.hpp"
 #include "equity/hand_sums.hpp"
 #include "equity/plo_hands.hpp"
@@ -86,6 +88,25 @@ CardMask random_hand(std::mt19937_64& rng, CardMask& used, int cards, CardMask a
   return hand;
 }
 
+// Every subset of every 13-bit set, by size: each exactly once, in increasing order.
+TEST(SubsetsOfSize, EverySetAndSizeAgainstAllSubsets) {
+  for (std::uint32_t set = 0; set < 8192; ++set) {
+    for (int size = 0; size <= 13; ++size) {
+      std::vector<std::uint32_t> expected;
+      // (sub - 1) & set steps down through every subset of set.
+      for (std::uint32_t sub = set;; sub = (sub - 1) & set) {
+        if (std::popcount(sub) == size) expected.push_back(sub);
+        if (sub == 0) break;
+      }
+      std::vector<std::uint32_t> seen;
+      kelbo::internal::for_each_subset_of_size(set, size, [&](std::uint32_t sub) { seen.push_back(sub); });
+      std::sort(seen.begin(), seen.end());
+      std::sort(expected.begin(), expected.end());
+      ASSERT_EQ(seen, expected) << "set " << set << " size " << size;
+    }
+  }
+}
+
 TEST(PloHands, RankAndFlushScoresMatchPloScore) {
   std::mt19937_64 rng(11);
   // Each hole is scored on several boards: building a PloHand costs far more
@@ -156,11 +177,14 @@ struct ExactCase {
   int board_cards;
   bool plo;
   int deals;
+  int dead_cards = 0;
 };
 
 std::string exact_case_name(const testing::TestParamInfo<ExactCase>& info) {
-  return std::string(info.param.plo ? "Plo" : "Holdem") + std::to_string(info.param.players) + "Players" +
-         std::to_string(info.param.board_cards) + "Board";
+  std::string name = std::string(info.param.plo ? "Plo" : "Holdem") + std::to_string(info.param.players) +
+                     "Players" + std::to_string(info.param.board_cards) + "Board";
+  if (info.param.dead_cards > 0) name += std::to_string(info.param.dead_cards) + "Dead";
+  return name;
 }
 
 class EquityExactClasses : public testing::TestWithParam<ExactCase> {};
@@ -216,6 +240,60 @@ TEST(ExhaustiveEquityPreflop, FlushStructuresMatchBoardByBoardEnumeration) {
     const std::vector<CardMask> holes = {cards(a), cards(b)};
     expect_same(kelbo::calculate_equity(holes, 0, SimulationOptions::exact(), GameType::Holdem),
                 equity_reference::equity(holes, 0, SimulationOptions::exact(), GameType::Holdem), a + " " + b);
+  }
+}
+
+// Dead cards keep the preflop table out, so these run the enumeration
+// itself, heads-up included, against the plain engine.
+class ExhaustiveEquityDead : public testing::TestWithParam<ExactCase> {};
+
+TEST_P(ExhaustiveEquityDead, CountsMatchBoardByBoardEnumeration) {
+  const ExactCase c = GetParam();
+  std::mt19937_64 rng(static_cast<std::uint64_t>(c.players * 1000 + c.board_cards * 100 + c.dead_cards * 10 +
+                                                 (c.plo ? 1 : 0)));
+  const GameType game = c.plo ? GameType::Plo : GameType::Holdem;
+  for (int i = 0; i < c.deals; ++i) {
+    const bool suited = i % 2 == 1;
+    Deal deal = random_deal(rng, c.players, c.board_cards, c.plo, suited);
+    CardMask used = deal.board;
+    for (const CardMask h : deal.holes) used |= h;
+    // Suited deals take their dead cards from the same two suits, where they
+    // change the flush counts most.
+    const CardMask dead = random_hand(rng, used, c.dead_cards, suited ? (CardMask{1} << 26) - 1 : kelbo::kFullDeckMask);
+    deal.text += " dead " + kelbo::internal::describe_mask(dead);
+    const kelbo::EquityResult fast =
+        kelbo::calculate_equity(deal.holes, deal.board, SimulationOptions::exact(), game, dead);
+    ASSERT_TRUE(fast.exact) << deal.text;
+    expect_same(fast, equity_reference::equity(deal.holes, deal.board, SimulationOptions::exact(), game, dead),
+                deal.text);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Dead, ExhaustiveEquityDead,
+                         testing::Values(ExactCase{2, 0, false, 10, 1}, ExactCase{2, 0, false, 6, 4},
+                                         ExactCase{2, 3, false, 100, 2}, ExactCase{2, 4, false, 100, 3},
+                                         ExactCase{3, 0, false, 2, 2}, ExactCase{2, 0, true, 2, 1},
+                                         ExactCase{3, 3, true, 40, 3}),
+                         exact_case_name);
+
+// The heads-up enumeration without the table, on the hands whose flush
+// structure matters most (the table answers these through calculate_equity).
+TEST(ExhaustiveEquityPreflop, HeadsUpEngineMatchesBoardByBoardEnumeration) {
+  const std::vector<std::pair<std::string, std::string>> hands = {
+      {"AsKs", "QhQd"}, {"AsKs", "QsJs"}, {"AsKs", "AhKh"}, {"9s8s", "AsAh"}, {"5c4c", "3c2c"}, {"2c2d", "2h2s"}};
+  for (const auto& [a, b] : hands) {
+    const std::vector<CardMask> holes = {cards(a), cards(b)};
+    std::array<std::uint8_t, 52> deck{};
+    const int d = kelbo::internal::deck_indices_of(~(holes[0] | holes[1]) & kelbo::kFullDeckMask, deck.data(), 52);
+    std::uint64_t trials = 0;
+    bool exact = false;
+    const auto [w, t] = kelbo::internal::simulate_heads_up(
+        holes[0], holes[1], 0, 0, std::span(deck.data(), static_cast<std::size_t>(d)), 0, 1, trials, exact);
+    const kelbo::EquityResult plain = equity_reference::equity(holes, 0, SimulationOptions::exact(), GameType::Holdem);
+    EXPECT_TRUE(exact) << a << " " << b;
+    EXPECT_EQ(trials, plain.trials) << a << " " << b;
+    EXPECT_EQ(w, plain.players[0].winrate) << a << " " << b;
+    EXPECT_EQ(t, plain.chop_rate) << a << " " << b;
   }
 }
 

@@ -114,13 +114,27 @@ def test_build_writes_a_complete_store_that_opens(tmp_path, monkeypatch):
     assert isinstance(zarr.open_group(str(path), mode="r"), zarr.Group)
 
 
-def test_existing_path_is_refused_unless_overwrite(tmp_path):
+def test_existing_path_is_refused_unless_overwrite(tmp_path, monkeypatch):
     path = tmp_path / "river.zarr"
     path.mkdir()
     with pytest.raises(FileExistsError, match="overwrite=True"):
         tables.build("river", path)
     with pytest.raises(ValueError, match="bins"):
         tables.build("flop", tmp_path / "x.zarr", bins=0)
+    # overwrite=True replaces table stores only, never a directory of other files
+    keep = tmp_path / "notes"
+    keep.mkdir()
+    (keep / "a.txt").write_text("mine")
+    with pytest.raises(FileExistsError, match="holds no kelbo table"):
+        tables.build("flop", keep, overwrite=True)
+    assert (keep / "a.txt").read_text() == "mine"
+    # ... and replaces a table store or an empty directory
+    monkeypatch.setattr(tables, "situation_count", lambda street: 500)
+    empty = tmp_path / "empty"
+    empty.mkdir()
+    assert tables.build("flop", empty, bins=2, overwrite=True).bins == 2
+    again = tables.build("flop", empty, bins=3, overwrite=True)
+    assert again.complete and again.bins == 3 and again["histogram"].shape == (500, 3)
     with pytest.raises(ValueError, match="street"):
         tables.build("preflop", tmp_path / "x.zarr")
 
