@@ -192,6 +192,45 @@ def test_cluster_build_is_byte_identical_to_local(tmp_path, cluster_client, monk
     assert {k: v for k, v in local.attrs.items()} == {k: v for k, v in remote.attrs.items()}
 
 
+def _worker_dies_on_chunk_5(path, street, bins, chunk, *rest):
+    # Runs in a cluster worker process, where kelbo.tables is not patched.
+    if chunk == 5:
+        os._exit(3)  # the worker process dies mid-chunk, as on a lost machine
+    return tables._write_chunk(path, street, bins, chunk, *rest)
+
+
+def test_a_worker_dying_mid_build_fails_its_chunk_and_resume_finishes(tmp_path, monkeypatch):
+    distributed = pytest.importorskip("distributed")
+    import dask
+
+    path = tmp_path / "flop.zarr"
+    monkeypatch.setattr(tables, "situation_count", lambda street: FLOP_SLICE)
+    monkeypatch.setattr(tables, "_write_chunk", _worker_dies_on_chunk_5)  # what the cluster is sent
+    # No retries of a chunk whose worker died, so the test sees the failure at once.
+    with dask.config.set({"distributed.scheduler.allowed-failures": 0}), \
+            distributed.LocalCluster(n_workers=1, threads_per_worker=1, processes=True, host="127.0.0.1",
+                                     dashboard_address=None) as cluster, distributed.Client(cluster) as client:
+        with pytest.raises(tables.TableBuildError, match=r"chunk\(s\) failed") as info:
+            tables.build("flop", path, bins=3, chunk_rows=FLOP_CHUNK // 2, client=client)
+    failed = info.value.failed_chunks
+    # Chunk 5 and whatever else the lost worker held; the chunks finished before it are kept.
+    assert 5 in failed and len(failed) < 8
+    with pytest.raises(tables.TableIncompleteError):
+        tables.open(path)
+    assert tables.open(path, allow_incomplete=True).missing_chunks() == failed
+
+    written = []
+    monkeypatch.undo()
+    real = tables._write_chunk
+    monkeypatch.setattr(tables, "situation_count", lambda street: FLOP_SLICE)
+    monkeypatch.setattr(tables, "_write_chunk", lambda *args: written.append(args[3]) or real(*args))
+    table = tables.build("flop", path, bins=3, chunk_rows=FLOP_CHUNK // 2, resume=True)
+    assert written == failed  # the chunks finished before the loss are not recomputed
+    direct = tables.compute("flop", 0, FLOP_SLICE, bins=3)
+    for name in ("hs_points", "ehs2_points", "histogram"):
+        assert np.array_equal(table[name][:], direct[name])
+
+
 def test_cli_builds_a_table(tmp_path):
     out = tmp_path / "flop.zarr"
     env = dict(os.environ)
