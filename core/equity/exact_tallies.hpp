@@ -42,6 +42,21 @@ class MultiwayTally {
 
  private:
   void count(const std::uint32_t* s, std::uint64_t weight) noexcept {
+    if (n_ == 2) {
+      // Heads-up (PLO): the same counts as below without the general loops.
+      const std::uint32_t a = s[0];
+      const std::uint32_t b = s[1];
+      if ((a | b) == 0) return;
+      if (a != b) {
+        splits_[2 + (a > b ? 0 : 1)] += weight;  // k = 1: row 1 of n = 2
+      } else {
+        splits_[4] += weight;  // k = 2: row 2
+        splits_[5] += weight;
+        chops_ += weight;
+      }
+      trials_ += weight;
+      return;
+    }
     const std::uint32_t best = *std::max_element(s, s + n_);
     if (best == 0) return;
     std::size_t k = 0;

@@ -177,11 +177,14 @@ struct ExactCase {
   int board_cards;
   bool plo;
   int deals;
+  int dead_cards = 0;
 };
 
 std::string exact_case_name(const testing::TestParamInfo<ExactCase>& info) {
-  return std::string(info.param.plo ? "Plo" : "Holdem") + std::to_string(info.param.players) + "Players" +
-         std::to_string(info.param.board_cards) + "Board";
+  std::string name = std::string(info.param.plo ? "Plo" : "Holdem") + std::to_string(info.param.players) +
+                     "Players" + std::to_string(info.param.board_cards) + "Board";
+  if (info.param.dead_cards > 0) name += std::to_string(info.param.dead_cards) + "Dead";
+  return name;
 }
 
 class EquityExactClasses : public testing::TestWithParam<ExactCase> {};
@@ -242,23 +245,10 @@ TEST(ExhaustiveEquityPreflop, FlushStructuresMatchBoardByBoardEnumeration) {
 
 // Dead cards keep the preflop table out, so these run the enumeration
 // itself, heads-up included, against the plain engine.
-struct DeadCase {
-  int players;
-  int board_cards;
-  int dead_cards;
-  bool plo;
-  int deals;
-};
-
-std::string dead_case_name(const testing::TestParamInfo<DeadCase>& info) {
-  return std::string(info.param.plo ? "Plo" : "Holdem") + std::to_string(info.param.players) + "Players" +
-         std::to_string(info.param.board_cards) + "Board" + std::to_string(info.param.dead_cards) + "Dead";
-}
-
-class ExhaustiveEquityDead : public testing::TestWithParam<DeadCase> {};
+class ExhaustiveEquityDead : public testing::TestWithParam<ExactCase> {};
 
 TEST_P(ExhaustiveEquityDead, CountsMatchBoardByBoardEnumeration) {
-  const DeadCase c = GetParam();
+  const ExactCase c = GetParam();
   std::mt19937_64 rng(static_cast<std::uint64_t>(c.players * 1000 + c.board_cards * 100 + c.dead_cards * 10 +
                                                  (c.plo ? 1 : 0)));
   const GameType game = c.plo ? GameType::Plo : GameType::Holdem;
@@ -280,11 +270,11 @@ TEST_P(ExhaustiveEquityDead, CountsMatchBoardByBoardEnumeration) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Dead, ExhaustiveEquityDead,
-                         testing::Values(DeadCase{2, 0, 1, false, 10}, DeadCase{2, 0, 4, false, 6},
-                                         DeadCase{2, 3, 2, false, 100}, DeadCase{2, 4, 3, false, 100},
-                                         DeadCase{3, 0, 2, false, 2}, DeadCase{2, 0, 1, true, 2},
-                                         DeadCase{3, 3, 3, true, 40}),
-                         dead_case_name);
+                         testing::Values(ExactCase{2, 0, false, 10, 1}, ExactCase{2, 0, false, 6, 4},
+                                         ExactCase{2, 3, false, 100, 2}, ExactCase{2, 4, false, 100, 3},
+                                         ExactCase{3, 0, false, 2, 2}, ExactCase{2, 0, true, 2, 1},
+                                         ExactCase{3, 3, true, 40, 3}),
+                         exact_case_name);
 
 // The heads-up enumeration without the table, on the hands whose flush
 // structure matters most (the table answers these through calculate_equity).
