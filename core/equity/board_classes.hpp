@@ -224,8 +224,8 @@ void enumerate_board_classes(const BoardSource& source, Scorer& scorer, Tally& t
   for (int suit = 0; suit < 4; ++suit) {
     const std::uint32_t known_ranks = suit_ranks(source.board, suit);
     const std::uint32_t deck_ranks = suit_ranks(source.deck, suit);
-    const int known_in_suit = std::popcount(known_ranks);
-    const int in_deck = std::popcount(deck_ranks);
+    const int known_in_suit = bit_count(known_ranks);
+    const int in_deck = bit_count(deck_ranks);
     const int min_draw = std::max(0, scorer.min_flush_draw(suit, known_in_suit));
     if (min_draw > source.missing || min_draw > in_deck) continue;
 

@@ -8,6 +8,7 @@
 #include <span>
 #include <vector>
 
+#include "cards/rank_bits.hpp"
 #include "equity/board_classes.hpp"
 #include "equity/engine.hpp"
 #include "equity/hand_sums.hpp"
@@ -41,7 +42,7 @@ class BasicHoldemClassScorer {
   // A flush needs five of the seven cards in the suit.
   int min_flush_draw(int suit, int known_in_suit) const noexcept {
     int most = 0;
-    for (int i = 0; i < players(); ++i) most = std::max(most, std::popcount(suits_[static_cast<std::size_t>(i)][static_cast<std::size_t>(suit)]));
+    for (int i = 0; i < players(); ++i) most = std::max(most, bit_count(suits_[static_cast<std::size_t>(i)][static_cast<std::size_t>(suit)]));
     return std::max(0, 5 - known_in_suit - most);
   }
 
@@ -85,7 +86,7 @@ class PloClassScorer {
   // Two hole cards of the suit and three board cards make a flush.
   int min_flush_draw(int suit, int known_in_suit) const noexcept {
     for (const PloHand& hand : hands_) {
-      if (std::popcount(hand.suit_ranks(suit)) >= 2) return std::max(0, 3 - known_in_suit);
+      if (bit_count(hand.suit_ranks(suit)) >= 2) return std::max(0, 3 - known_in_suit);
     }
     return 6;  // more than any board misses
   }

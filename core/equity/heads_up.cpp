@@ -1,3 +1,4 @@
+#include "cards/rank_bits.hpp"
 #include "dispatch/dispatch.hpp"
 #include "equity/board_classes.hpp"
 #include "equity/board_draw.hpp"
@@ -29,7 +30,7 @@ std::pair<double, double> simulate_heads_up(CardMask hero, CardMask villain, std
                                             CardMask board, std::span<const std::uint8_t> deck,
                                             std::uint64_t master_seed, std::int32_t threads,
                                             std::uint64_t& out_trials, bool& out_exact) {
-  const int missing = 5 - std::popcount(board);
+  const int missing = 5 - bit_count(board);
   const std::uint64_t boards = count_boards(missing, static_cast<int>(deck.size()));
   out_exact = iterations == 0 || iterations >= boards;
   Counters total;

@@ -1,6 +1,7 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "cards/rank_bits.hpp"
 #include "equity/board_classes.hpp"
 #include "equity/board_draw.hpp"
 #include "equity/class_scorers.hpp"
@@ -71,7 +72,7 @@ struct ChunkCounters {
       shares[i] += 1.0;
       squares[i] += 1.0;
     } else {
-      const auto k = static_cast<std::size_t>(std::popcount(winners));
+      const auto k = static_cast<std::size_t>(bit_count(winners));
       const double share = kShare[k];
       const double square = kSquare[k];
       for (; winners != 0; winners &= winners - 1) {
@@ -178,7 +179,7 @@ class PloTrial {
       const std::uint32_t board_ranks = suit_ranks(board_ | drawn, suit);
       for (std::size_t i = 0; i < hands_.size(); ++i) {
         const std::uint32_t hole_ranks = hands_[i].suit_ranks(suit);
-        if (std::popcount(hole_ranks) >= 2) out[i] = std::max(out[i], plo_flush_score(hole_ranks, board_ranks));
+        if (bit_count(hole_ranks) >= 2) out[i] = std::max(out[i], plo_flush_score(hole_ranks, board_ranks));
       }
     }
   }
@@ -258,7 +259,7 @@ MultiwayEquity simulate_multiway(std::span<const CardMask> hole_masks, std::uint
 
   std::array<std::uint8_t, 52> deck{};
   const int d = deck_indices_of(~used & kFullDeckMask, deck.data(), static_cast<int>(deck.size()));
-  const int missing = 5 - std::popcount(board);
+  const int missing = 5 - bit_count(board);
   const std::uint64_t boards = count_boards(missing, d);
   out_exact = iterations == 0 || iterations >= boards;
 

@@ -42,7 +42,7 @@ class PloBoard {
  public:
   explicit PloBoard(CardMask board) noexcept : board_(board & kFullDeckMask) {
     std::array<std::uint32_t, 5> keys{};
-    const int n = std::popcount(board_);
+    const int n = bit_count(board_);
     if (n < 3 || n > 5) return;
     card_keys(board_, keys);
     for (int i = 0; i < n; ++i) {
@@ -55,14 +55,14 @@ class PloBoard {
       }
     }
     for (int suit = 0; suit < 4; ++suit) {
-      if (std::popcount(suit_ranks(board_, suit)) >= 3) flush_suit_ = suit;
+      if (bit_count(suit_ranks(board_, suit)) >= 3) flush_suit_ = suit;
     }
   }
 
   // Best score of the hole mask on this board; 0 when nothing can be formed.
   std::uint32_t score(CardMask hole) const noexcept {
     hole &= kFullDeckMask;
-    const int n = std::popcount(hole);
+    const int n = bit_count(hole);
     // The shortcut needs disjoint cards and room for the pairs; anything else
     // takes the plain way.
     if (count_ == 0 || n > 4 || (hole & board_) != 0) return plain_score(hole, board_);

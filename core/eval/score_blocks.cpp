@@ -2,6 +2,7 @@
 
 #include <bit>
 
+#include "cards/rank_bits.hpp"
 #include "eval/tables.hpp"
 
 namespace kelbo::internal {
@@ -11,7 +12,7 @@ unsigned score_blocks_plain(const CardMask* masks, std::uint32_t* out, std::size
   for (std::size_t i = 0; i < n; ++i) {
     const CardMask m = masks[i] & kFullDeckMask;
     // popcount - 5 wraps around for fewer than 5 cards, so one compare covers 5..7.
-    bad |= static_cast<unsigned>(std::popcount(m) - 5) > 2u;
+    bad |= static_cast<unsigned>(bit_count(m) - 5) > 2u;
     out[i] = eval_score7(m);
   }
   return bad;

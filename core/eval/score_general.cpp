@@ -1,3 +1,4 @@
+#include "cards/rank_bits.hpp"
 #include "eval/score_rules.hpp"
 #include "eval/tables.hpp"
 #include "kelbo/kelbo.hpp"
@@ -13,7 +14,7 @@ std::uint32_t eval_score_general(CardMask mask) noexcept {
   // The first suit with five or more cards decides; with more than seven
   // cards several may qualify.
   for (const std::uint32_t suit : {s0, s1, s2, s3}) {
-    if (std::popcount(suit) >= 5) return flush_score_of(suit);
+    if (bit_count(suit) >= 5) return flush_score_of(suit);
   }
   const std::uint32_t u = s0 | s1 | s2 | s3;
   const std::uint32_t q = s0 & s1 & s2 & s3;

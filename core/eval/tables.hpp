@@ -70,9 +70,9 @@ inline std::uint32_t eval_score7(CardMask mask) noexcept {
   if (key & EvalTables::kFlushFlag) [[unlikely]] {
     // One suit holds five or more of at most seven cards; no other hand can
     // beat its flush or straight flush.
-    const std::uint32_t f = std::popcount(s0) >= 5 ? s0
-                          : std::popcount(s1) >= 5 ? s1
-                          : std::popcount(s2) >= 5 ? s2
+    const std::uint32_t f = bit_count(s0) >= 5 ? s0
+                          : bit_count(s1) >= 5 ? s1
+                          : bit_count(s2) >= 5 ? s2
                                                    : s3;
     return t.flush_score[f];
   }

@@ -25,7 +25,7 @@ constexpr int suit_shape_key(CardMask mask) noexcept {
   int total = 0;
   int squares = 0;
   for (int suit = 0; suit < 4; ++suit) {
-    const int count = std::popcount(suit_ranks(mask, suit));
+    const int count = bit_count(suit_ranks(mask, suit));
     total += count;
     squares += count * count;
   }
@@ -59,7 +59,7 @@ class PatternMatcher {
     if (impossible_) return false;
     for (int i = 0; i < rank_count_; ++i) {
       const auto slot = static_cast<std::size_t>(i);
-      if (std::popcount(mask & rank_bits_[slot]) < need_[slot]) return false;
+      if (bit_count(mask & rank_bits_[slot]) < need_[slot]) return false;
     }
     return shape_key_ == 0 || suit_shape_key(mask) == shape_key_;
   }

@@ -1,6 +1,7 @@
 #include <bit>
 #include <span>
 
+#include "cards/rank_bits.hpp"
 #include "equity/board_draw.hpp"
 #include "kelbo/kelbo.hpp"
 #include "range_equity/deck_view.hpp"
@@ -12,7 +13,7 @@ BoardList build_board_list(CardMask board, std::int32_t iterations, FastRng& rng
   board &= kFullDeckMask;
   RemainingDeck deck(board, dead);
   const int d = deck.size;
-  const int m = 5 - std::popcount(board);
+  const int m = 5 - bit_count(board);
   BoardList list;
   if (m <= 0) {
     list.boards.push_back(board);

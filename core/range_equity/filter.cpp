@@ -3,6 +3,7 @@
 #include <cmath>
 #include <utility>
 
+#include "cards/rank_bits.hpp"
 #include "kelbo/kelbo.hpp"
 #include "range_equity/engine.hpp"
 
@@ -39,7 +40,7 @@ std::vector<FilteredCombo> filter_combos(std::span<const Combo> combos, CardMask
   board &= kFullDeckMask;
   for (const Combo& combo : combos) {
     const CardMask mask = combo.mask & kFullDeckMask;
-    if (std::popcount(mask) != cards_per_combo || (mask & board) != 0) continue;
+    if (bit_count(mask) != cards_per_combo || (mask & board) != 0) continue;
     // Rejects 0, negatives, infinities and NaN (every comparison with NaN is false).
     if (!(combo.weight > 0.0) || !std::isfinite(combo.weight)) continue;
     kept.push_back({mask, combo.weight});

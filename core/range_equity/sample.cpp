@@ -4,6 +4,7 @@
 #include <stdexcept>
 #include <utility>
 
+#include "cards/rank_bits.hpp"
 #include "dispatch/dispatch.hpp"
 #include "eval/plo_kernel.hpp"
 #include "eval/tables.hpp"
@@ -74,7 +75,7 @@ SampledEquity sample_range_equity(std::span<const FilteredCombo> hero, std::span
   board &= kFullDeckMask;
   const RemainingDeck deck(board, dead & kFullDeckMask);
   const int d = deck.size;
-  const int m = 5 - std::popcount(board);
+  const int m = 5 - bit_count(board);
 
   // A wide range's table is larger than the processor caches, so reading the
   // drawn slot usually misses. The next trial's slots are therefore drawn as

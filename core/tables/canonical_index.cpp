@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "cards/rank_bits.hpp"
 #include "dispatch/dispatch.hpp"
 #include "tables/board_classes.hpp"
 #include "tables/index_kernel.hpp"
@@ -63,7 +64,7 @@ inline const char* situation_fault(CardMask hero, CardMask board) noexcept {
   // Two cards: clearing the lowest set bit leaves exactly one.
   const CardMask rest = hero & (hero - 1);
   if (hero == 0 || rest == 0 || (rest & (rest - 1)) != 0) return "hero must hold exactly 2 cards";
-  const int k = std::popcount(board);
+  const int k = internal::bit_count(board);
   if (k < 3 || k > 5) return "board must hold 3, 4 or 5 cards";
   if ((hero & board) != 0) return "hero and board share a card";
   return nullptr;
@@ -114,13 +115,13 @@ std::uint64_t canonical_board_count(Street street) {
 std::uint64_t canonical_index(CardMask hero, CardMask board) {
   internal::check_situation(hero, board, "canonical_index");
   board &= kFullDeckMask;
-  const auto street = static_cast<Street>(std::popcount(board));
+  const auto street = static_cast<Street>(internal::bit_count(board));
   return internal::index_of(hero, board, internal::street_tables(street, "canonical_index"));
 }
 
 std::uint64_t canonical_board_index(CardMask board) {
   board &= kFullDeckMask;
-  const int k = std::popcount(board);
+  const int k = internal::bit_count(board);
   if (k < 3 || k > 5) throw std::invalid_argument("canonical_board_index: board must hold 3, 4 or 5 cards");
   return internal::board_rank(internal::sort_board(board));
 }
@@ -162,7 +163,7 @@ void canonical_indices(std::span<const CardMask> heroes, std::span<const CardMas
   const std::size_t bad = internal::dispatch::run([&] {
     for (std::size_t i = 0; i < n; ++i) {
       if (internal::situation_fault(heroes[i], boards[i]) != nullptr) return i;
-      sizes_seen |= 1u << std::popcount(boards[i] & kFullDeckMask);
+      sizes_seen |= 1u << internal::bit_count(boards[i] & kFullDeckMask);
     }
     return n;
   });
