@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cstdint>
+#include <random>
 #include <set>
 #include <stdexcept>
 #include <string>
 
 #include "cards/mask.hpp"
+#include "cards/rank_bits.hpp"
 #include "kelbo/kelbo.hpp"
 #include "test_util.hpp"
 
@@ -45,6 +49,26 @@ TEST(Masks, CardsRoundTripSortedAndDistinct) {
 TEST(Masks, Overlap) {
   EXPECT_FALSE(kelbo::masks_overlap(3, 4));
   EXPECT_TRUE(kelbo::masks_overlap(3, 6));
+}
+
+// bit_count's inline sum (the baseline g++ build) against the standard count:
+// every single bit, every run of low bits, and random words.
+TEST(Masks, BitCountMatchesThePopulationCount) {
+  using kelbo::internal::bit_count;
+  static_assert(bit_count(0x8000000000000001ull) == 2);
+  EXPECT_EQ(bit_count(0), 0);
+  EXPECT_EQ(bit_count(~0ull), 64);
+  for (int i = 0; i < 64; ++i) {
+    EXPECT_EQ(bit_count(1ull << i), 1) << i;
+    EXPECT_EQ(bit_count(~0ull >> i), 64 - i) << i;
+  }
+  std::mt19937_64 rng(7);
+  for (int i = 0; i < 100000; ++i) {
+    const std::uint64_t x = rng() & rng();  // sparser words too
+    const std::uint64_t y = rng();
+    ASSERT_EQ(bit_count(x), std::popcount(x)) << x;
+    ASSERT_EQ(bit_count(y), std::popcount(y)) << y;
+  }
 }
 
 TEST(Masks, DescribeMask) {
