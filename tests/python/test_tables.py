@@ -176,7 +176,7 @@ def test_failed_chunks_are_reported_and_resumed(tmp_path, monkeypatch):
 def cluster_client():
     distributed = pytest.importorskip("distributed")
     with distributed.LocalCluster(n_workers=2, threads_per_worker=1, processes=True, host="127.0.0.1",
-                                  dashboard_address=None) as cluster, distributed.Client(cluster) as client:
+                                  dashboard_address="127.0.0.1:0") as cluster, distributed.Client(cluster) as client:
         yield client
 
 
@@ -209,7 +209,7 @@ def test_a_worker_dying_mid_build_fails_its_chunk_and_resume_finishes(tmp_path, 
     # No retries of a chunk whose worker died, so the test sees the failure at once.
     with dask.config.set({"distributed.scheduler.allowed-failures": 0}), \
             distributed.LocalCluster(n_workers=1, threads_per_worker=1, processes=True, host="127.0.0.1",
-                                     dashboard_address=None) as cluster, distributed.Client(cluster) as client:
+                                     dashboard_address="127.0.0.1:0") as cluster, distributed.Client(cluster) as client:
         with pytest.raises(tables.TableBuildError, match=r"chunk\(s\) failed") as info:
             tables.build("flop", path, bins=3, chunk_rows=FLOP_CHUNK // 2, client=client)
     failed = info.value.failed_chunks
