@@ -39,6 +39,8 @@ struct Held {
   bool nan = false;
 };
 
+constexpr int kMaxHeldCombos = 4096;
+
 bool same_bits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
 double weight(FuzzedDataProvider& in) {
@@ -120,7 +122,13 @@ bool make(FuzzedDataProvider& in, Owned& out) {
       FUZZ_REQUIRE(kelbo_try_parse_range(text.c_str(), &tried) == KELBO_OK);
       if (game == KELBO_GAME_HOLDEM) FUZZ_REQUIRE((tried != nullptr) == (status == KELBO_OK));
       kelbo_range_destroy(tried);
-      return status == KELBO_OK;
+      if (status != KELBO_OK) return false;
+      // A PLO notation may hold up to 270,725 combos; such a range is checked
+      // here and kept out of the later steps, which would walk all of them
+      // under the sanitizers at every step.
+      int size = -1;
+      FUZZ_REQUIRE(kelbo_range_size(out.handle, &size) == KELBO_OK && size >= 0);
+      return size <= kMaxHeldCombos;
     }
     case 2:
       // Hold'em only: the 270725 PLO combos would make every input slow to check.
@@ -160,8 +168,12 @@ void model(Held& held) {
 
 using SetOperation = int (*)(const kelbo_range*, const kelbo_range*, kelbo_range**);
 
-void set_operation(FuzzedDataProvider& in, Held& a, Held& b) {
+// `done` records the operations already checked: an operation's result
+// depends only on its operands, so each runs once per input.
+void set_operation(FuzzedDataProvider& in, Held& a, Held& b, unsigned& done) {
   const int which = in.ConsumeIntegralInRange(0, 2);
+  if ((done >> which & 1u) != 0) return;
+  done |= 1u << which;
   const SetOperation op = which == 0 ? kelbo_range_union : which == 1 ? kelbo_range_intersection
                                                                       : kelbo_range_difference;
   Owned result;
@@ -267,10 +279,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const bool have_b = make(in, b.owned);
   if (have_a) hold(a);
   if (have_b) hold(b);
-  while (in.remaining_bytes() > 0) {
+  // A bounded number of steps, each of which walks the operands' combos.
+  constexpr int kMaxSteps = 12;
+  unsigned done = 0;
+  for (int step = 0; step < kMaxSteps && in.remaining_bytes() > 0; ++step) {
     switch (in.ConsumeIntegralInRange(0, 3)) {
       case 0:
-        if (have_a && have_b) set_operation(in, a, b);
+        if (have_a && have_b) set_operation(in, a, b, done);
         break;
       case 1:
         if (have_a) dead_cards(in, a);

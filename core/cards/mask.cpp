@@ -2,6 +2,7 @@
 #include <stdexcept>
 
 #include "cards/mask.hpp"
+#include "cards/rank_bits.hpp"
 #include "kelbo/kelbo.hpp"
 
 namespace kelbo {
@@ -23,7 +24,7 @@ CardMask cards_to_mask(const std::vector<Card>& cards) {
 std::vector<Card> mask_to_cards(CardMask mask) {
   mask &= kFullDeckMask;
   std::vector<Card> cards;
-  cards.reserve(static_cast<std::size_t>(std::popcount(mask)));
+  cards.reserve(static_cast<std::size_t>(internal::bit_count(mask)));
   for (; mask != 0; mask &= mask - 1) {  // clear the lowest set bit each step
     cards.push_back(Card::from_id(static_cast<std::uint8_t>(std::countr_zero(mask))));
   }
@@ -33,7 +34,7 @@ std::vector<Card> mask_to_cards(CardMask mask) {
 std::vector<int> mask_to_ids(CardMask mask) {
   mask &= kFullDeckMask;
   std::vector<int> ids;
-  ids.reserve(static_cast<std::size_t>(std::popcount(mask)));
+  ids.reserve(static_cast<std::size_t>(internal::bit_count(mask)));
   for (; mask != 0; mask &= mask - 1) ids.push_back(std::countr_zero(mask));
   return ids;
 }
@@ -69,7 +70,7 @@ std::string describe_mask(CardMask mask) {
     text += std::to_string(mask);
     return text;
   }
-  text.reserve(2 * static_cast<std::size_t>(std::popcount(mask)));
+  text.reserve(2 * static_cast<std::size_t>(internal::bit_count(mask)));
   for (; mask != 0; mask &= mask - 1) {
     text += Card::from_id(static_cast<std::uint8_t>(std::countr_zero(mask))).to_string();
   }

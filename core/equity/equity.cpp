@@ -32,7 +32,7 @@ CardMask build_used_mask(std::span<const CardMask> hole_masks, CardMask board, s
     const CardMask hole = player & kFullDeckMask;
     if (cards_per_player == 0) {
       if (hole == 0) fail(context, ": player hole mask is empty");
-    } else if (std::popcount(hole) != cards_per_player) {
+    } else if (internal::bit_count(hole) != cards_per_player) {
       fail(context, ": invalid hole mask card count");
     }
     if (masks_overlap(hole, used)) fail(context, ": overlapping cards between players or board");

@@ -19,7 +19,7 @@ bool holds_5_to_7(int count) noexcept { return count >= 5 && count <= 7; }
 HandValue evaluate_cards(const std::vector<Card>& cards) {
   if (cards.size() < 5 || cards.size() > 7) throw std::runtime_error("evaluate_cards requires 5 to 7 cards");
   const CardMask mask = cards_to_mask(cards);
-  if (static_cast<std::size_t>(std::popcount(mask)) < cards.size()) {
+  if (static_cast<std::size_t>(internal::bit_count(mask)) < cards.size()) {
     throw std::invalid_argument("evaluate_cards: duplicate cards in input");
   }
   return internal::hand_value_of(internal::eval_score7(mask));

@@ -24,7 +24,7 @@ void validate_player_masks(const std::vector<CardMask>& players, CardMask board,
   CardMask used = board & kFullDeckMask;
   for (const CardMask player : players) {
     const CardMask hole = player & kFullDeckMask;
-    if (std::popcount(hole) != count) fail(context, ": invalid hole card count");
+    if (internal::bit_count(hole) != count) fail(context, ": invalid hole card count");
     if (masks_overlap(hole, used)) fail(context, ": overlapping cards");
     used |= hole;
   }
@@ -32,7 +32,7 @@ void validate_player_masks(const std::vector<CardMask>& players, CardMask board,
 
 std::vector<int> mask_to_indices(std::uint32_t winners) {
   std::vector<int> indices;
-  indices.reserve(static_cast<std::size_t>(std::popcount(winners)));
+  indices.reserve(static_cast<std::size_t>(internal::bit_count(winners)));
   for (; winners != 0; winners &= winners - 1) indices.push_back(std::countr_zero(winners));
   return indices;
 }

@@ -5,6 +5,7 @@
 
 #include "cards/game.hpp"
 #include "cards/mask.hpp"
+#include "cards/rank_bits.hpp"
 #include "kelbo/kelbo.hpp"
 #include "range/holdem_notation.hpp"
 #include "range/plo_range.hpp"
@@ -22,7 +23,7 @@ Range::Range(std::vector<Combo> combo_list, GameType game_type)
     : combos(std::move(combo_list)), game(game_type) {
   const int expected = hole_card_count(game);
   for (const Combo& combo : combos) {
-    const int count = std::popcount(combo.mask);
+    const int count = internal::bit_count(combo.mask);
     if (count != expected) {
       throw std::invalid_argument("Range: combo " + internal::describe_mask(combo.mask) + " has " +
                                   std::to_string(count) + " cards, expected " + std::to_string(expected) +
