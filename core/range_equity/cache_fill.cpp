@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <bit>
+#include <cstddef>
 #include <vector>
 
 #include "cards/rank_bits.hpp"
@@ -10,6 +11,10 @@
 #include "parallel/control.hpp"
 #include "parallel/runner.hpp"
 #include "range_equity/board_engine.hpp"
+
+#if KELBO_DISPATCH_X86
+#include <immintrin.h>
+#endif
 
 namespace kelbo::internal {
 namespace {
@@ -48,35 +53,109 @@ HandKey hand_key(CardMask mask) noexcept {
 constexpr std::uint32_t kFlushCarry = 0x3333;
 constexpr std::uint32_t kFieldTops = 0x8888;
 
-// Hold'em entries from summed keys: a combo of two cards and a complete board
-// are seven cards, whose key needs no per-suit lookups; flushes, a few boards
-// in a hundred, take the full evaluation.
+// Keys of the boards of a slice, one array per field.
+struct BoardKeys {
+  std::vector<std::uint32_t> ranks;
+  std::vector<std::uint32_t> suits;
+};
+
+// Hold'em entries of boards [begin, end) of one row from summed keys: a combo
+// of two cards and a complete board are seven cards, whose key needs no
+// per-suit lookups; flushes, a few boards in a hundred, take the full
+// evaluation. `keys` and `boards` start at the slice's first board.
+void fill_holdem_entries(const StrengthTables& strength, CardMask combo, const HandKey& combo_key,
+                         const BoardKeys& keys, const CardMask* boards, std::size_t begin, std::size_t end,
+                         std::uint16_t* row) noexcept {
+  const EvalTables& t = kEvalTables;
+  for (std::size_t j = begin; j < end; ++j) {
+    const CardMask board = boards[j];
+    const std::uint32_t key = combo_key.ranks + keys.ranks[j];
+    std::uint16_t entry = 0;
+    if ((combo & board) != 0) {
+      entry = 0;
+    } else if (((combo_key.suits + keys.suits[j] + kFlushCarry) & kFieldTops) != 0) [[unlikely]] {
+      entry = eval_strength7(strength, combo | board);
+    } else {
+      entry = strength.score[t.low_base[key & 0xFFFF] + t.high_slot[key >> 16]];
+    }
+    row[j] = entry;
+  }
+}
+
+#if KELBO_DISPATCH_X86
+// The same sixteen boards a step, the three table reads as gathers. The
+// 16-bit tables are gathered as 32-bit words at 2-byte steps and the upper
+// half dropped; the word of a table's last entry ends inside the next member
+// of the same struct.
+static_assert(offsetof(EvalTables, high_slot) < offsetof(EvalTables, score));
+static_assert(offsetof(StrengthTables, score) < offsetof(StrengthTables, flush_score));
+
+KELBO_TARGET_AVX512 std::size_t fill_holdem_entries_avx512(const StrengthTables& strength, CardMask combo,
+                                                           const HandKey& combo_key, const BoardKeys& keys,
+                                                           const CardMask* boards, std::size_t end,
+                                                           std::uint16_t* row) noexcept {
+  const EvalTables& t = kEvalTables;
+  const __m512i combo_ranks = _mm512_set1_epi32(static_cast<int>(combo_key.ranks));
+  const __m512i combo_suits = _mm512_set1_epi32(static_cast<int>(combo_key.suits + kFlushCarry));
+  const __m512i field_tops = _mm512_set1_epi32(static_cast<int>(kFieldTops));
+  const __m512i low_half = _mm512_set1_epi32(0xFFFF);
+  const __m512i combo_mask = _mm512_set1_epi64(static_cast<long long>(combo));
+  // The zero-masking forms with every lane selected are the plain shift and
+  // narrowing; GCC 12 warns about the plain intrinsics' undefined operand.
+  constexpr auto kAll = static_cast<__mmask16>(0xFFFF);
+  std::size_t j = 0;
+  for (; j + 16 <= end; j += 16) {
+    const __m512i key = _mm512_add_epi32(combo_ranks, _mm512_loadu_si512(keys.ranks.data() + j));
+    const __m512i suits = _mm512_add_epi32(combo_suits, _mm512_loadu_si512(keys.suits.data() + j));
+    const __mmask16 flush = _mm512_test_epi32_mask(suits, field_tops);
+    const auto shared_low = static_cast<__mmask16>(_mm512_test_epi64_mask(_mm512_loadu_si512(boards + j), combo_mask));
+    const auto shared_high =
+        static_cast<__mmask16>(_mm512_test_epi64_mask(_mm512_loadu_si512(boards + j + 8), combo_mask));
+    const auto shared = static_cast<__mmask16>(shared_low | (shared_high << 8));
+    // Lanes that share a card may hold keys of impossible hands: they read nothing.
+    const auto plain = static_cast<__mmask16>(~(shared | flush));
+    const __m512i zero = _mm512_setzero_si512();
+    const __m512i base = _mm512_mask_i32gather_epi32(zero, plain, _mm512_and_si512(key, low_half), t.low_base.data(), 4);
+    const __m512i high = _mm512_mask_i32gather_epi32(zero, plain, _mm512_maskz_srli_epi32(kAll, key, 16), t.high_slot.data(), 2);
+    const __m512i slot = _mm512_add_epi32(base, _mm512_and_si512(high, low_half));
+    const __m512i entry =
+        _mm512_and_si512(_mm512_mask_i32gather_epi32(zero, plain, slot, strength.score.data(), 2), low_half);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(row + j), _mm512_maskz_cvtepi32_epi16(kAll, entry));
+    for (auto f = static_cast<unsigned>(flush & ~shared); f != 0; f &= f - 1) {
+      const std::size_t lane = j + static_cast<std::size_t>(std::countr_zero(f));
+      row[lane] = eval_strength7(strength, combo | boards[lane]);
+    }
+  }
+  return j;
+}
+#endif
+
 void fill_holdem(const StrengthTables& strength, std::uint16_t* entries, std::size_t width,
                  std::span<const CardMask> distinct, std::span<const CardMask> boards, std::size_t row_begin,
                  std::size_t row_end, std::size_t board_begin, std::size_t board_end) {
-  const EvalTables& t = kEvalTables;
-  std::vector<HandKey> board_keys(board_end - board_begin);
-  for (std::size_t j = board_begin; j < board_end; ++j) board_keys[j - board_begin] = hand_key(boards[j]);
+  const std::size_t count = board_end - board_begin;
+  BoardKeys keys;
+  keys.ranks.resize(count);
+  keys.suits.resize(count);
+  for (std::size_t j = 0; j < count; ++j) {
+    const HandKey key = hand_key(boards[board_begin + j]);
+    keys.ranks[j] = key.ranks;
+    keys.suits[j] = key.suits;
+  }
+  const CardMask* slice = boards.data() + board_begin;
   for (std::size_t r = row_begin; r < row_end; ++r) {
     poll_stop();
     const CardMask combo = distinct[r];
     const HandKey combo_key = hand_key(combo);
-    std::uint16_t* row = entries + r * width;
-    for (std::size_t j = board_begin; j < board_end; ++j) {
-      const CardMask board = boards[j];
-      const HandKey& board_key = board_keys[j - board_begin];
-      const std::uint32_t key = combo_key.ranks + board_key.ranks;
-      std::uint16_t entry = 0;
-      if ((combo & board) != 0) {
-        entry = 0;
-      } else if (((combo_key.suits + board_key.suits + kFlushCarry) & kFieldTops) != 0) [[unlikely]] {
-        entry = eval_strength7(strength, combo | board);
-      } else {
-        entry = strength.score[t.low_base[key & 0xFFFF] + t.high_slot[key >> 16]];
-      }
-      row[j] = entry;
+    std::uint16_t* row = entries + r * width + board_begin;
+    std::size_t done = 0;
+#if KELBO_DISPATCH_X86
+    if (dispatch::active_isa() == dispatch::Isa::Avx512) {
+      done = fill_holdem_entries_avx512(strength, combo, combo_key, keys, slice, count, row);
     }
-    add_done(board_end - board_begin);
+#endif
+    fill_holdem_entries(strength, combo, combo_key, keys, slice, done, count, row);
+    add_done(count);
   }
 }
 

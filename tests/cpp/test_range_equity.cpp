@@ -211,6 +211,8 @@ INSTANTIATE_TEST_SUITE_P(
                       GameType::Holdem},
         ReferenceCase{"weighted_flop", "AA, KQs:0.3, 98s", "QQ:0.6, AJs, T9s", "Qh9h2d", GameType::Holdem},
         ReferenceCase{"river", "JJ+, AK", "22+", "As7h7c3d2d", GameType::Holdem},
+        // Three cache rows: with eight threads the cache is filled in slices of boards.
+        ReferenceCase{"three_rows_flop", "AhAs", "KdKc, 7h7s:0.5", "Qc8c3s", GameType::Holdem},
         ReferenceCase{"plo_turn", "AAKK, AsKsQsJs, JhTh9d8d", "QQ**ss, 7654", "KdQh8c2s", GameType::Plo},
         // Enough boards for several tiles of prepared PLO boards.
         ReferenceCase{"plo_flop", "AsAhKsKh, AdAcKdKc:0.5", "QQJJds, 7h6h5c4c", "Qc8d2s", GameType::Plo}),
