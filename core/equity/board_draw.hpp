@@ -13,6 +13,7 @@
 #include "equity/hand_sums.hpp"
 #include "equity/rng_lanes.hpp"
 #include "kelbo/kelbo.hpp"
+#include "parallel/runner.hpp"
 
 namespace kelbo::internal {
 
@@ -158,6 +159,35 @@ void for_each_drawn_board_lanes(DrawLanes draw, std::span<const std::uint8_t> de
       }
     }
   });
+}
+
+// A Monte-Carlo run whose chunks draw boards: chunk by chunk through
+// chunk_fn(count, rng) (as run_mc_chunks), or, where the generators of several
+// chunks can step side by side, a group at a time through
+// lane_fn(draw, lanes, counts, results), whose lane l is the chunk with
+// generator lanes[l] and counts[l] trials. Both must give a chunk the same
+// result, so the totals are the same on every path.
+template <class ChunkResult, class ChunkFn, class LaneFn, class MergeFn>
+void run_mc_chunks_on_lanes(std::uint64_t iterations, std::int32_t threads, std::uint64_t master_seed,
+                            ChunkFn&& chunk_fn, LaneFn&& lane_fn, MergeFn&& merge_fn) {
+  const DrawLanes draw = draw_lanes();
+  if (draw == nullptr) {
+    run_mc_chunks<ChunkResult>(iterations, threads, master_seed, chunk_fn, merge_fn);
+    return;
+  }
+  run_mc_chunk_groups<ChunkResult, kRngLanes>(
+      iterations, threads, master_seed,
+      [&](std::span<const std::uint64_t> seeds, std::span<const std::uint64_t> counts, std::span<ChunkResult> out) {
+        if (seeds.size() == 1) {
+          FastRng rng(seeds[0]);
+          out[0] = chunk_fn(counts[0], rng);
+          return;
+        }
+        RngLanes lanes;
+        for (std::size_t lane = 0; lane < seeds.size(); ++lane) lanes.set(lane, FastRng(seeds[lane]));
+        lane_fn(draw, lanes, counts, out);
+      },
+      merge_fn);
 }
 
 }  // namespace kelbo::internal

@@ -69,32 +69,21 @@ std::pair<double, double> simulate_heads_up(CardMask hero, CardMask villain, std
         return c;
       });
     };
-    if (const DrawLanes draw = draw_lanes(); draw != nullptr) {
-      run_mc_chunk_groups<Counters, kRngLanes>(
-          iterations, threads, master_seed,
-          [&](std::span<const std::uint64_t> seeds, std::span<const std::uint64_t> counts, std::span<Counters> out) {
-            if (seeds.size() == 1) {
-              FastRng rng(seeds[0]);
-              out[0] = chunk(counts[0], rng);
-              return;
+    run_mc_chunks_on_lanes<Counters>(
+        iterations, threads, master_seed, chunk,
+        [&](DrawLanes draw, RngLanes& lanes, std::span<const std::uint64_t> counts, std::span<Counters> out) {
+          dispatch::run([&] {
+            std::array<Counters, kRngLanes> c{};
+            for_each_drawn_board_lanes(draw, deck, missing, counts, lanes, sums,
+                                       [&](std::size_t lane, std::uint64_t sum, CardMask drawn)
+                                           __attribute__((always_inline)) { tally(c[lane], sum, drawn); });
+            for (std::size_t lane = 0; lane < counts.size(); ++lane) {
+              c[lane].trials = counts[lane];
+              out[lane] = c[lane];
             }
-            dispatch::run([&] {
-              RngLanes lanes;
-              for (std::size_t lane = 0; lane < seeds.size(); ++lane) lanes.set(lane, FastRng(seeds[lane]));
-              std::array<Counters, kRngLanes> c{};
-              for_each_drawn_board_lanes(draw, deck, missing, counts, lanes, sums,
-                                         [&](std::size_t lane, std::uint64_t sum, CardMask drawn)
-                                             __attribute__((always_inline)) { tally(c[lane], sum, drawn); });
-              for (std::size_t lane = 0; lane < seeds.size(); ++lane) {
-                c[lane].trials = counts[lane];
-                out[lane] = c[lane];
-              }
-            });
-          },
-          merge);
-    } else {
-      run_mc_chunks<Counters>(iterations, threads, master_seed, chunk, merge);
-    }
+          });
+        },
+        merge);
   }
   out_trials = total.trials;
   if (total.trials == 0) return {0.0, 0.0};
