@@ -201,30 +201,18 @@ MultiwayEquity sample_multiway(const Trial& trial, std::size_t n, std::span<cons
   total.ties.assign(n, 0);
   total.shares.assign(n, 0.0);
   total.squares.assign(n, 0.0);
-  // Inlined into the board loops: a call per trial would cost more than the trial.
-  const auto tally = [&](ChunkCounters& c, std::array<std::uint32_t, kMaxPlayers>& scores, std::uint64_t sum,
-                         CardMask drawn) __attribute__((always_inline)) {
-    trial.score(sum, drawn, scores.data());
-    c.template count<Trial::kFixedPlayers>(scores.data(), n);
-  };
-  run_mc_chunks_on_lanes<Counters>(
+  run_mc_chunks<Counters>(
       iterations, threads, master_seed,
       [&](std::uint64_t count, FastRng& rng) {
         ChunkCounters c;
         std::array<std::uint32_t, kMaxPlayers> scores{};
-        for_each_drawn_board(deck, missing, count, rng, sums,
-                             [&](std::uint64_t sum, CardMask drawn) __attribute__((always_inline)) {
-                               tally(c, scores, sum, drawn);
-                             });
+        // Inlined into the board loop: a call per trial would cost more than the trial.
+        auto trial_of = [&](std::uint64_t sum, CardMask drawn) __attribute__((always_inline)) {
+          trial.score(sum, drawn, scores.data());
+          c.template count<Trial::kFixedPlayers>(scores.data(), n);
+        };
+        for_each_drawn_board(deck, missing, count, rng, sums, trial_of);
         return c.stored(n);
-      },
-      [&](DrawLanes draw, RngLanes& lanes, std::span<const std::uint64_t> counts, std::span<Counters> out) {
-        std::array<ChunkCounters, kRngLanes> c;
-        std::array<std::uint32_t, kMaxPlayers> scores{};
-        for_each_drawn_board_lanes(draw, deck, missing, counts, lanes, sums,
-                                   [&](std::size_t lane, std::uint64_t sum, CardMask drawn)
-                                       __attribute__((always_inline)) { tally(c[lane], scores, sum, drawn); });
-        for (std::size_t lane = 0; lane < counts.size(); ++lane) out[lane] = c[lane].stored(n);
       },
       [&](const Counters& c) {
         if (c.wins.size() != n || c.ties.size() != n || c.shares.size() != n || c.squares.size() != n) {
