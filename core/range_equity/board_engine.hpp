@@ -12,15 +12,20 @@
 
 namespace kelbo::internal {
 
-// Scores of every distinct combo on every board, one row of `boards` entries
-// per combo: the combo's score, or 0 when it shares a card with the board.
-// Real scores are never 0, so 0 marks a combo that cannot play that board.
+// Strengths (eval/strength.hpp) of every distinct combo on every board, one
+// row per combo: the combo's strength, or 0 when it shares a card with the
+// board. Real strengths are never 0, so 0 marks a combo that cannot play that
+// board. A row holds `stride` entries, the boards rounded up to whole 512-bit
+// vectors; the entries past `boards` are 0.
+inline constexpr std::size_t kCacheLanes = 32;
+
 struct EvalCache {
-  std::unique_ptr<std::uint32_t[]> entries;
+  std::unique_ptr<std::uint16_t[]> entries;
   std::size_t rows = 0;
   std::size_t boards = 0;
+  std::size_t stride = 0;
 
-  const std::uint32_t* row(std::size_t r) const noexcept { return entries.get() + r * boards; }
+  const std::uint16_t* row(std::size_t r) const noexcept { return entries.get() + r * stride; }
 };
 
 // Fills a cache for the ascending distinct masks on the boards, on worker

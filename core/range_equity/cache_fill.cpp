@@ -3,6 +3,7 @@
 
 #include "dispatch/dispatch.hpp"
 #include "eval/plo_kernel.hpp"
+#include "eval/strength.hpp"
 #include "eval/tables.hpp"
 #include "parallel/control.hpp"
 #include "parallel/runner.hpp"
@@ -21,24 +22,24 @@ constexpr std::uint64_t kPloEvaluationsPerEntry = 60;
 constexpr std::size_t kBoardTile = 64;
 constexpr std::size_t kRowsPerCheck = 128;
 
-void fill_holdem(std::uint32_t* entries, std::span<const CardMask> distinct, std::span<const CardMask> boards,
-                 std::size_t row_begin, std::size_t row_end, std::size_t board_begin, std::size_t board_end) {
-  const std::size_t width = boards.size();
+void fill_holdem(const StrengthTables& strength, std::uint16_t* entries, std::size_t width,
+                 std::span<const CardMask> distinct, std::span<const CardMask> boards, std::size_t row_begin,
+                 std::size_t row_end, std::size_t board_begin, std::size_t board_end) {
   for (std::size_t r = row_begin; r < row_end; ++r) {
     poll_stop();
     const CardMask combo = distinct[r];
-    std::uint32_t* row = entries + r * width;
+    std::uint16_t* row = entries + r * width;
     for (std::size_t j = board_begin; j < board_end; ++j) {
       const CardMask board = boards[j];
-      row[j] = (combo & board) != 0 ? 0 : eval_score7(combo | board);
+      row[j] = (combo & board) != 0 ? 0 : eval_strength7(strength, combo | board);
     }
     add_done(board_end - board_begin);
   }
 }
 
-void fill_plo(std::uint32_t* entries, std::span<const CardMask> distinct, std::span<const CardMask> boards,
-              std::size_t row_begin, std::size_t row_end, std::size_t board_begin, std::size_t board_end) {
-  const std::size_t width = boards.size();
+void fill_plo(const StrengthTables& strength, std::uint16_t* entries, std::size_t width,
+              std::span<const CardMask> distinct, std::span<const CardMask> boards, std::size_t row_begin,
+              std::size_t row_end, std::size_t board_begin, std::size_t board_end) {
   std::vector<PloBoard> prepared;
   prepared.reserve(kBoardTile);
   for (std::size_t tile = board_begin; tile < board_end; tile += kBoardTile) {
@@ -53,9 +54,9 @@ void fill_plo(std::uint32_t* entries, std::span<const CardMask> distinct, std::s
         add_done(std::min(kRowsPerCheck, row_end - r) * (tile_end - tile));
       }
       const CardMask combo = distinct[r];
-      std::uint32_t* row = entries + r * width;
+      std::uint16_t* row = entries + r * width;
       for (std::size_t j = tile; j < tile_end; ++j) {
-        row[j] = (combo & boards[j]) != 0 ? 0 : prepared[j - tile].score(combo);
+        row[j] = (combo & boards[j]) != 0 ? 0 : strength_of_score(strength, prepared[j - tile].score(combo));
       }
     }
   }
@@ -68,16 +69,24 @@ EvalCache fill_eval_cache(std::span<const CardMask> distinct, std::span<const Ca
   EvalCache cache;
   cache.rows = distinct.size();
   cache.boards = boards.size();
-  // Every entry is written below, so the block need not be zeroed first.
-  cache.entries = std::make_unique_for_overwrite<std::uint32_t[]>(cache.rows * cache.boards);
+  cache.stride = (cache.boards + kCacheLanes - 1) / kCacheLanes * kCacheLanes;
+  // Every entry up to `boards` is written below, so only the padding is zeroed here.
+  cache.entries = std::make_unique_for_overwrite<std::uint16_t[]>(cache.rows * cache.stride);
+  for (std::size_t r = 0; r < cache.rows; ++r) {
+    std::fill(cache.entries.get() + r * cache.stride + cache.boards, cache.entries.get() + (r + 1) * cache.stride,
+              std::uint16_t{0});
+  }
+  const StrengthTables& strength = strength_tables();
   const bool plo = game == GameType::Plo;
-  auto fill = [plo](std::uint32_t* entries, std::span<const CardMask> combos, std::span<const CardMask> board_list,
-                    std::size_t row_begin, std::size_t row_end, std::size_t board_begin, std::size_t board_end) {
+  auto fill = [&strength, plo, width = cache.stride](std::uint16_t* entries, std::span<const CardMask> combos,
+                                                     std::span<const CardMask> board_list, std::size_t row_begin,
+                                                     std::size_t row_end, std::size_t board_begin,
+                                                     std::size_t board_end) {
     dispatch::run([&] {
       if (plo) {
-        fill_plo(entries, combos, board_list, row_begin, row_end, board_begin, board_end);
+        fill_plo(strength, entries, width, combos, board_list, row_begin, row_end, board_begin, board_end);
       } else {
-        fill_holdem(entries, combos, board_list, row_begin, row_end, board_begin, board_end);
+        fill_holdem(strength, entries, width, combos, board_list, row_begin, row_end, board_begin, board_end);
       }
     });
   };

@@ -10,7 +10,9 @@
 
 namespace kelbo::internal {
 
-// Upper bound of the evaluation cache, in bytes, and the size of one entry.
+// Upper bound of the evaluation cache, in bytes, and the size of one entry as
+// the limit counts it: a full score. The cache itself holds 16-bit strengths
+// (board_engine.hpp), half that.
 inline constexpr std::uint64_t kRangeEquityCacheLimit = std::uint64_t{1} << 29;  // 512 MiB
 inline constexpr std::uint64_t kRangeEquityCacheEntryBytes = 4;
 

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <algorithm>
+#include <concepts>
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -38,6 +39,18 @@ struct PairTotals {
 // the number of hero combos, never on the thread count.
 inline constexpr std::size_t kMaxPairRows = 64;
 
+// A share source that scores a block of hero combos against every villain
+// combo at once, so that it can reuse what it loads for each villain across
+// the block: score_block(begin, end, shares) fills shares[(i - begin) * v + k]
+// (v villain combos) for the hero combos begin <= i < end, at most kBlock of
+// them, with the hero's pot share of pair (i, k), or a negative number when
+// the pair has none. Pairs that share a card are skipped whatever it writes.
+template <class S>
+concept BlockShare = requires(S& s, std::size_t i, double* shares) {
+  { S::kBlock } -> std::convertible_to<std::size_t>;
+  s.score_block(i, i, shares);
+};
+
 namespace detail {
 
 template <class Sum, class HeroCombo, class VillainCombo, class Share>
@@ -64,16 +77,29 @@ PairTotals accumulate_weighted(std::span<const HeroCombo> hero, std::span<const 
       // Sums live in locals while the row runs, so threads on neighbouring rows
       // do not fight over the cache lines of adjacent slots.
       Sum aggregate;
+      std::vector<double> block_shares;
+      if constexpr (BlockShare<Share>) block_shares.resize(Share::kBlock * v);
       for (std::size_t i = begin; i < end; ++i) {
         poll_stop();
         const HeroCombo& hc = hero[i];
         const Weight& hw = hero_weight[i];
+        const double* shares = nullptr;
+        if constexpr (BlockShare<Share>) {
+          const std::size_t in_block = (i - begin) % Share::kBlock;
+          if (in_block == 0) share.score_block(i, std::min(i + Share::kBlock, end), block_shares.data());
+          shares = block_shares.data() + in_block * v;
+        }
         Sum hero_sum;
         for (std::size_t k = 0; k < v; ++k) {
           const VillainCombo& vc = villain[k];
           if ((hc.mask & vc.mask) != 0) continue;
           double w = 0.0;
-          if (!share(hc, vc, w)) continue;
+          if constexpr (BlockShare<Share>) {
+            w = shares[k];
+            if (w < 0.0) continue;
+          } else if (!share(hc, vc, w)) {
+            continue;
+          }
           hero_sum.add(w, villain_weight[k]);
           villain_sums[k].add(1.0 - w, hw);
           aggregate.add(w, product(villain_weight[k], hw));
@@ -114,7 +140,8 @@ PairTotals accumulate_weighted(std::span<const HeroCombo> hero, std::span<const 
 // Visits every pair of `hero` x `villain` (types with .mask and .weight, the
 // weights finite and positive) whose masks share no card.
 // share(hero_combo, villain_combo, w) returns false to skip the pair, or true
-// with the hero's pot share w in [0, 1]. Rows run on min(requested_workers,
+// with the hero's pot share w in [0, 1]; a BlockShare gives the same shares
+// a block of hero combos at a time. Rows run on min(requested_workers,
 // rows) threads. The sums are of scaled weights (pair_weights.hpp), so only
 // their ratios are meaningful.
 template <class HeroCombo, class VillainCombo, class Share>

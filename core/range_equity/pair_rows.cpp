@@ -1,7 +1,13 @@
 #include <algorithm>
+#include <array>
 
+#include "dispatch/dispatch.hpp"
 #include "parallel/runner.hpp"
 #include "range_equity/board_engine.hpp"
+
+#if KELBO_DISPATCH_X86
+#include <immintrin.h>
+#endif
 
 namespace kelbo::internal {
 namespace {
@@ -10,38 +16,185 @@ namespace {
 // the thread count is automatic.
 constexpr std::uint64_t kParallelPairWork = 10000000;
 
-// Cache rows are compared through two sums over all boards, dead entries
-// (0) included:
-//   lead_all = sum of sign(u - v)      both_dead = number of boards with u = v = 0.
+// Cache rows are compared through two sums over all entries of a row, dead
+// ones (0) and the padding included:
+//   lead_all = sum of sign(u - v)      both_dead = number of entries with u = v = 0.
 // A board where only the hero is dead adds -1 to lead_all, one where only the
 // villain is dead adds +1, so with the dead counts of the two rows
-//   lead  = lead_all + dead_u - dead_v        (wins minus losses where both play)
-//   valid = boards - dead_u - dead_v + both_dead.
-// Scores stay below 2^24, so signed 32-bit lanes compare them exactly; the
-// loops are branch-free and the compiler turns them into wide vector compares.
+//   lead  = lead_all + dead_u - dead_v                    (wins minus losses where both play)
+//   valid = boards - dead_u - dead_v + both_dead - padding.
 struct RowCount {
   std::int32_t lead_all = 0;
   std::int32_t both_dead = 0;
 };
 
+// Hero rows compared with each villain row in one pass: the villain entries
+// are loaded once for all of them, and the hero rows stay in the first-level
+// cache while every villain row streams past.
+constexpr std::size_t kHeroBlock = 4;
+using HeroRows = std::array<const std::uint16_t*, kHeroBlock>;
+
+// The vector loops add each entry's sign into 16-bit lanes, widened into
+// 32-bit sums after at most kChunkSteps steps so that no lane can overflow
+// (a lane moves by at most 1 a step). Strengths are below 2^15, so they
+// compare as signed 16-bit numbers and u - v never wraps.
+constexpr std::size_t kChunkSteps = 4096;
+
+// The plain loop, for every processor: sixteen 16-bit lanes a step, which the
+// compiler turns into vectors of the dispatched copy's instruction set. One
+// hero row at a time keeps the lanes in registers; the villain row is in the
+// first-level cache after the first.
 template <bool CountBothDead>
-RowCount compare_rows(const std::uint32_t* __restrict hero, const std::uint32_t* __restrict villain,
-                      std::size_t boards) noexcept {
-  std::int32_t lead = 0;
-  std::int32_t both_dead = 0;
-  for (std::size_t j = 0; j < boards; ++j) {
-    const auto u = static_cast<std::int32_t>(hero[j]);
-    const auto v = static_cast<std::int32_t>(villain[j]);
-    lead += (u > v) - (u < v);
-    if constexpr (CountBothDead) both_dead += (u | v) == 0;
+void compare_block_plain(const HeroRows& hero, const std::uint16_t* const* villains, std::size_t count,
+                         std::size_t stride, RowCount* out) noexcept {
+  constexpr std::size_t kLanes = 16;
+  for (std::size_t k = 0; k < count; ++k) {
+    const std::uint16_t* __restrict v = villains[k];
+    for (std::size_t t = 0; t < kHeroBlock; ++t) {
+      const std::uint16_t* __restrict u = hero[t];
+      RowCount total;
+      for (std::size_t chunk = 0; chunk < stride; chunk += kChunkSteps * kLanes) {
+        const std::size_t chunk_end = std::min(stride, chunk + kChunkSteps * kLanes);
+        std::int16_t lead[kLanes] = {};
+        std::int16_t both_dead[kLanes] = {};
+        for (std::size_t j = chunk; j < chunk_end; j += kLanes) {
+          for (std::size_t l = 0; l < kLanes; ++l) {
+            const auto a = static_cast<std::int16_t>(u[j + l]);
+            const auto b = static_cast<std::int16_t>(v[j + l]);
+            lead[l] = static_cast<std::int16_t>(lead[l] + (a > b) - (a < b));
+            if constexpr (CountBothDead) both_dead[l] = static_cast<std::int16_t>(both_dead[l] + ((a | b) == 0));
+          }
+        }
+        for (std::size_t l = 0; l < kLanes; ++l) {
+          total.lead_all += lead[l];
+          total.both_dead += both_dead[l];
+        }
+      }
+      out[k * kHeroBlock + t] = total;
+    }
   }
-  return {lead, both_dead};
+}
+
+#if KELBO_DISPATCH_X86
+// vpsignw(1, u - v) is sign(u - v).
+template <bool CountBothDead>
+KELBO_TARGET_X86_64_V3 void compare_block_avx2(const HeroRows& hero, const std::uint16_t* const* villains,
+                                               std::size_t count, std::size_t stride, RowCount* out) noexcept {
+  constexpr std::size_t kLanes = 16;
+  const __m256i one = _mm256_set1_epi16(1);
+  const __m256i zero = _mm256_setzero_si256();
+  for (std::size_t k = 0; k < count; ++k) {
+    const std::uint16_t* v = villains[k];
+    __m256i lead32[kHeroBlock];
+    __m256i dead32[kHeroBlock];
+    for (std::size_t t = 0; t < kHeroBlock; ++t) lead32[t] = dead32[t] = zero;
+    for (std::size_t chunk = 0; chunk < stride; chunk += kChunkSteps * kLanes) {
+      const std::size_t chunk_end = std::min(stride, chunk + kChunkSteps * kLanes);
+      __m256i lead16[kHeroBlock];
+      __m256i dead16[kHeroBlock];
+      for (std::size_t t = 0; t < kHeroBlock; ++t) lead16[t] = dead16[t] = zero;
+      for (std::size_t j = chunk; j < chunk_end; j += kLanes) {
+        const __m256i vv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(v + j));
+        for (std::size_t t = 0; t < kHeroBlock; ++t) {
+          const __m256i uu = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(hero[t] + j));
+          lead16[t] = _mm256_add_epi16(lead16[t], _mm256_sign_epi16(one, _mm256_sub_epi16(uu, vv)));
+          // cmpeq gives -1 in each lane where both are 0.
+          if constexpr (CountBothDead) {
+            dead16[t] = _mm256_sub_epi16(dead16[t], _mm256_cmpeq_epi16(_mm256_or_si256(uu, vv), zero));
+          }
+        }
+      }
+      // madd with ones adds neighbouring 16-bit lanes into 32-bit ones.
+      for (std::size_t t = 0; t < kHeroBlock; ++t) {
+        lead32[t] = _mm256_add_epi32(lead32[t], _mm256_madd_epi16(lead16[t], one));
+        if constexpr (CountBothDead) dead32[t] = _mm256_add_epi32(dead32[t], _mm256_madd_epi16(dead16[t], one));
+      }
+    }
+    for (std::size_t t = 0; t < kHeroBlock; ++t) {
+      alignas(32) std::int32_t lanes[8];
+      _mm256_store_si256(reinterpret_cast<__m256i*>(lanes), lead32[t]);
+      std::int32_t lead = 0;
+      for (const std::int32_t x : lanes) lead += x;
+      std::int32_t both_dead = 0;
+      if constexpr (CountBothDead) {
+        _mm256_store_si256(reinterpret_cast<__m256i*>(lanes), dead32[t]);
+        for (const std::int32_t x : lanes) both_dead += x;
+      }
+      out[k * kHeroBlock + t] = {lead, both_dead};
+    }
+  }
+}
+
+// AVX-512 has no vpsignw: sign(u - v) is u - v clamped to [-1, 1].
+template <bool CountBothDead>
+KELBO_TARGET_AVX512 void compare_block_avx512(const HeroRows& hero, const std::uint16_t* const* villains,
+                                              std::size_t count, std::size_t stride, RowCount* out) noexcept {
+  constexpr std::size_t kLanes = 32;
+  const __m512i one = _mm512_set1_epi16(1);
+  const __m512i minus_one = _mm512_set1_epi16(-1);
+  const __m512i zero = _mm512_setzero_si512();
+  for (std::size_t k = 0; k < count; ++k) {
+    const std::uint16_t* v = villains[k];
+    __m512i lead32[kHeroBlock];
+    __m512i dead32[kHeroBlock];
+    for (std::size_t t = 0; t < kHeroBlock; ++t) lead32[t] = dead32[t] = zero;
+    for (std::size_t chunk = 0; chunk < stride; chunk += kChunkSteps * kLanes) {
+      const std::size_t chunk_end = std::min(stride, chunk + kChunkSteps * kLanes);
+      __m512i lead16[kHeroBlock];
+      __m512i dead16[kHeroBlock];
+      for (std::size_t t = 0; t < kHeroBlock; ++t) lead16[t] = dead16[t] = zero;
+      for (std::size_t j = chunk; j < chunk_end; j += kLanes) {
+        const __m512i vv = _mm512_loadu_si512(v + j);
+        for (std::size_t t = 0; t < kHeroBlock; ++t) {
+          const __m512i uu = _mm512_loadu_si512(hero[t] + j);
+          const __m512i d = _mm512_sub_epi16(uu, vv);
+          lead16[t] = _mm512_add_epi16(lead16[t], _mm512_max_epi16(_mm512_min_epi16(d, one), minus_one));
+          if constexpr (CountBothDead) {
+            const __m512i both = _mm512_or_si512(uu, vv);
+            dead16[t] = _mm512_mask_add_epi16(dead16[t], _mm512_testn_epi16_mask(both, both), dead16[t], one);
+          }
+        }
+      }
+      for (std::size_t t = 0; t < kHeroBlock; ++t) {
+        lead32[t] = _mm512_add_epi32(lead32[t], _mm512_madd_epi16(lead16[t], one));
+        if constexpr (CountBothDead) dead32[t] = _mm512_add_epi32(dead32[t], _mm512_madd_epi16(dead16[t], one));
+      }
+    }
+    // Summed through memory: GCC 12 warns about the reduction intrinsic's
+    // undefined upper half.
+    for (std::size_t t = 0; t < kHeroBlock; ++t) {
+      alignas(64) std::int32_t lanes[16];
+      _mm512_store_si512(lanes, lead32[t]);
+      std::int32_t lead = 0;
+      for (const std::int32_t x : lanes) lead += x;
+      std::int32_t both_dead = 0;
+      if constexpr (CountBothDead) {
+        _mm512_store_si512(lanes, dead32[t]);
+        for (const std::int32_t x : lanes) both_dead += x;
+      }
+      out[k * kHeroBlock + t] = {lead, both_dead};
+    }
+  }
+}
+#endif
+
+template <bool CountBothDead>
+void compare_block(const HeroRows& hero, const std::uint16_t* const* villains, std::size_t count,
+                   std::size_t stride, RowCount* out) noexcept {
+#if KELBO_DISPATCH_X86
+  switch (dispatch::active_isa()) {
+    case dispatch::Isa::Avx512: return compare_block_avx512<CountBothDead>(hero, villains, count, stride, out);
+    case dispatch::Isa::X86_64_V3: return compare_block_avx2<CountBothDead>(hero, villains, count, stride, out);
+    case dispatch::Isa::Baseline: break;
+  }
+#endif
+  compare_block_plain<CountBothDead>(hero, villains, count, stride, out);
 }
 
 std::vector<std::int32_t> dead_counts(const EvalCache& cache) {
   std::vector<std::int32_t> dead(cache.rows);
   for (std::size_t r = 0; r < cache.rows; ++r) {
-    const std::uint32_t* row = cache.row(r);
+    const std::uint16_t* row = cache.row(r);
     std::int32_t n = 0;
     for (std::size_t j = 0; j < cache.boards; ++j) n += row[j] == 0;
     dead[r] = n;
@@ -49,35 +202,64 @@ std::vector<std::int32_t> dead_counts(const EvalCache& cache) {
   return dead;
 }
 
+// The pot shares of a block of hero combos against every villain combo
+// (BlockShare in pair_accumulation.hpp).
+class BlockScorer {
+ public:
+  static constexpr std::size_t kBlock = kHeroBlock;
+
+  BlockScorer(const EvalCache& cache, std::span<const CachedCombo> hero, std::span<const CachedCombo> villain,
+              std::int32_t shared_valid)
+      : cache_(cache), hero_(hero), villain_(villain), dead_(dead_counts(cache)), shared_valid_(shared_valid) {
+    villain_rows_.reserve(villain.size());
+    for (const CachedCombo& vc : villain) villain_rows_.push_back(cache.row(vc.row));
+  }
+
+  void score_block(std::size_t begin, std::size_t end, double* shares) const {
+    // A short last block repeats its last hero row; those counts are unused.
+    HeroRows rows{};
+    for (std::size_t t = 0; t < kBlock; ++t) rows[t] = cache_.row(hero_[std::min(begin + t, end - 1)].row);
+    const std::size_t v = villain_.size();
+    std::vector<RowCount> counts(v * kBlock);
+    if (shared_valid_ > 0) {
+      compare_block<false>(rows, villain_rows_.data(), v, cache_.stride, counts.data());
+    } else {
+      compare_block<true>(rows, villain_rows_.data(), v, cache_.stride, counts.data());
+    }
+    const auto boards = static_cast<std::int32_t>(cache_.boards);
+    const auto padding = static_cast<std::int32_t>(cache_.stride - cache_.boards);
+    for (std::size_t t = 0; t < end - begin; ++t) {
+      const std::int32_t dead_u = dead_[hero_[begin + t].row];
+      for (std::size_t k = 0; k < v; ++k) {
+        const RowCount& count = counts[k * kBlock + t];
+        const std::int32_t dead_v = dead_[villain_[k].row];
+        const std::int32_t valid =
+            shared_valid_ > 0 ? shared_valid_ : boards - dead_u - dead_v + count.both_dead - padding;
+        const std::int32_t lead = count.lead_all + dead_u - dead_v;
+        // 2 wins + ties = valid + wins - losses; halving it gives 0.5 ties + wins exactly.
+        shares[t * v + k] = valid == 0 ? -1.0 : 0.5 * static_cast<double>(valid + lead) / static_cast<double>(valid);
+      }
+    }
+  }
+
+ private:
+  const EvalCache& cache_;
+  std::span<const CachedCombo> hero_;
+  std::span<const CachedCombo> villain_;
+  std::vector<std::int32_t> dead_;
+  std::vector<const std::uint16_t*> villain_rows_;
+  std::int32_t shared_valid_;
+};
+
 }  // namespace
 
 PairTotals accumulate_pairs(const EvalCache& cache, std::span<const CachedCombo> hero,
                             std::span<const CachedCombo> villain, std::int32_t threads, std::int32_t shared_valid) {
-  const std::vector<std::int32_t> dead = dead_counts(cache);
-  const auto boards = static_cast<std::int32_t>(cache.boards);
-  auto share = [&](const CachedCombo& hc, const CachedCombo& vc, double& w) noexcept {
-    const std::uint32_t* hero_row = cache.row(hc.row);
-    const std::uint32_t* villain_row = cache.row(vc.row);
-    const std::int32_t dead_u = dead[hc.row];
-    const std::int32_t dead_v = dead[vc.row];
-    std::int32_t valid = shared_valid;
-    std::int32_t lead = 0;
-    if (shared_valid > 0) {
-      lead = compare_rows<false>(hero_row, villain_row, cache.boards).lead_all + dead_u - dead_v;
-    } else {
-      const RowCount count = compare_rows<true>(hero_row, villain_row, cache.boards);
-      valid = boards - dead_u - dead_v + count.both_dead;
-      lead = count.lead_all + dead_u - dead_v;
-    }
-    if (valid == 0) return false;
-    // 2 wins + ties = valid + wins - losses; halving it gives 0.5 ties + wins exactly.
-    w = 0.5 * static_cast<double>(valid + lead) / static_cast<double>(valid);
-    return true;
-  };
+  const BlockScorer scorer(cache, hero, villain, shared_valid);
   // The pair loop caps the workers at its row count.
   const std::int32_t requested = choose_workers(threads, std::uint64_t{hero.size()} * villain.size() * cache.boards,
                                                 kParallelPairWork, kNoWorkerCap);
-  return accumulate_pair_rows(hero, villain, requested, share);
+  return accumulate_pair_rows(hero, villain, requested, scorer);
 }
 
 }  // namespace kelbo::internal

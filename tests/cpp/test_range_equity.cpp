@@ -2,6 +2,7 @@
 // thread-count promise, and every failure with its message.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <functional>
@@ -9,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "dispatch/dispatch.hpp"
 #include "eval/plo_kernel.hpp"
 #include "eval/tables.hpp"
 #include "range_equity/alias_picker.hpp"
@@ -233,6 +235,43 @@ TEST(RangeEquity, PerComboOnSampledBoardsMatchesPlainLoops) {
     EXPECT_NEAR(got.hero_aggregate_equity, want.aggregate, 1e-12);
   }
 }
+
+// Rows of a hundred thousand boards and more: the vector kernels sum signs in
+// 16-bit lanes and widen them part way along such rows. Boards sampled before
+// the flop also hold the combos' cards, so the dead counts matter. Every
+// instruction set this processor has.
+class RangeEquityLongRows : public testing::TestWithParam<kelbo::internal::dispatch::Isa> {
+ protected:
+  void TearDown() override { kelbo::internal::dispatch::force_isa(kelbo::internal::dispatch::detected_isa()); }
+};
+
+TEST_P(RangeEquityLongRows, SampledBoardsMatchPlainLoops) {
+  namespace dispatch = kelbo::internal::dispatch;
+  if (!dispatch::isa_supported(GetParam())) GTEST_SKIP() << dispatch::isa_name(GetParam()) << " not supported here";
+  ASSERT_TRUE(dispatch::force_isa(GetParam()));
+  const Range hero = Range::from_string("AA, 76s:0.5");
+  const Range villain = Range::from_string("KK:0.25, AKs");
+  constexpr int kBoards = 150000;
+  kelbo::FastRng rng(4);
+  const auto boards = kelbo::internal::build_board_list(0, kBoards, rng).boards;
+  const auto want = reference(hero.valid_combos(0), villain.valid_combos(0), boards, GameType::Holdem);
+  const auto got = kelbo::calculate_range_equity(
+      hero, villain, 0, with_threads(SimulationOptions::mc_seeded(kBoards, 4), 2), kPerCombo);
+  EXPECT_EQ(got.trials, static_cast<std::uint64_t>(kBoards));
+  expect_entries_near(got.hero, want.hero);
+  expect_entries_near(got.villain, want.villain);
+  EXPECT_NEAR(got.hero_aggregate_equity, want.aggregate, 1e-12);
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, RangeEquityLongRows,
+                         testing::Values(kelbo::internal::dispatch::Isa::Baseline,
+                                         kelbo::internal::dispatch::Isa::X86_64_V3,
+                                         kelbo::internal::dispatch::Isa::Avx512),
+                         [](const auto& p) {
+                           std::string name = kelbo::internal::dispatch::isa_name(p.param);
+                           std::replace(name.begin(), name.end(), '-', '_');
+                           return name;
+                         });
 
 TEST(RangeEquity, ThreadCountDoesNotChangePerComboResults) {
   const auto hero = kelbo::generate_top_percent_range(0.15, GameType::Holdem);
