@@ -1,6 +1,8 @@
 #include <algorithm>
+#include <bit>
 #include <vector>
 
+#include "cards/rank_bits.hpp"
 #include "dispatch/dispatch.hpp"
 #include "eval/plo_kernel.hpp"
 #include "eval/strength.hpp"
@@ -22,16 +24,57 @@ constexpr std::uint64_t kPloEvaluationsPerEntry = 60;
 constexpr std::size_t kBoardTile = 64;
 constexpr std::size_t kRowsPerCheck = 128;
 
+// A hand's rank key without the flush flag (the sum of its cards' rank keys,
+// tables.hpp) and its card count of each suit in four 4-bit fields. Both add
+// up over disjoint cards, so a combo's key plus a board's is the key of the
+// seven cards.
+struct HandKey {
+  std::uint32_t ranks = 0;
+  std::uint32_t suits = 0;
+};
+
+HandKey hand_key(CardMask mask) noexcept {
+  HandKey key;
+  for (int suit = 0; suit < 4; ++suit) {
+    const std::uint32_t set = suit_ranks(mask, suit);
+    key.suits |= static_cast<std::uint32_t>(bit_count(set)) << (4 * suit);
+    for (std::uint32_t r = set; r != 0; r &= r - 1) key.ranks += rank_key(std::countr_zero(r));
+  }
+  return key;
+}
+
+// Fields of at most 7 cards: adding 3 carries into a field's top bit exactly
+// when it holds 5 or more, a flush.
+constexpr std::uint32_t kFlushCarry = 0x3333;
+constexpr std::uint32_t kFieldTops = 0x8888;
+
+// Hold'em entries from summed keys: a combo of two cards and a complete board
+// are seven cards, whose key needs no per-suit lookups; flushes, a few boards
+// in a hundred, take the full evaluation.
 void fill_holdem(const StrengthTables& strength, std::uint16_t* entries, std::size_t width,
                  std::span<const CardMask> distinct, std::span<const CardMask> boards, std::size_t row_begin,
                  std::size_t row_end, std::size_t board_begin, std::size_t board_end) {
+  const EvalTables& t = kEvalTables;
+  std::vector<HandKey> board_keys(board_end - board_begin);
+  for (std::size_t j = board_begin; j < board_end; ++j) board_keys[j - board_begin] = hand_key(boards[j]);
   for (std::size_t r = row_begin; r < row_end; ++r) {
     poll_stop();
     const CardMask combo = distinct[r];
+    const HandKey combo_key = hand_key(combo);
     std::uint16_t* row = entries + r * width;
     for (std::size_t j = board_begin; j < board_end; ++j) {
       const CardMask board = boards[j];
-      row[j] = (combo & board) != 0 ? 0 : eval_strength7(strength, combo | board);
+      const HandKey& board_key = board_keys[j - board_begin];
+      const std::uint32_t key = combo_key.ranks + board_key.ranks;
+      std::uint16_t entry = 0;
+      if ((combo & board) != 0) {
+        entry = 0;
+      } else if (((combo_key.suits + board_key.suits + kFlushCarry) & kFieldTops) != 0) [[unlikely]] {
+        entry = eval_strength7(strength, combo | board);
+      } else {
+        entry = strength.score[t.low_base[key & 0xFFFF] + t.high_slot[key >> 16]];
+      }
+      row[j] = entry;
     }
     add_done(board_end - board_begin);
   }

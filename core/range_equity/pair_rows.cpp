@@ -32,7 +32,7 @@ struct RowCount {
 // are loaded once for all of them, and the hero rows stay in the first-level
 // cache while every villain row streams past.
 constexpr std::size_t kHeroBlock = 4;
-using HeroRows = std::array<const std::uint16_t*, kHeroBlock>;
+using HeroRows = std::array<const std::uint16_t*, kHeroBlock>;  // the vector kernels name the four
 
 // The vector loops add each entry's sign into 16-bit lanes, widened into
 // 32-bit sums after at most kChunkSteps steps so that no lane can overflow
@@ -76,104 +76,146 @@ void compare_block_plain(const HeroRows& hero, const std::uint16_t* const* villa
 }
 
 #if KELBO_DISPATCH_X86
-// vpsignw(1, u - v) is sign(u - v).
+// The vector kernels keep the four lanes of sums in named registers: with
+// arrays the compiler copied them between registers on every step.
+
+KELBO_TARGET_X86_64_V3 inline std::int32_t sum_lanes(__m256i x) noexcept {
+  alignas(32) std::int32_t lanes[8];
+  _mm256_store_si256(reinterpret_cast<__m256i*>(lanes), x);
+  std::int32_t total = 0;
+  for (const std::int32_t lane : lanes) total += lane;
+  return total;
+}
+
+// vpsignw(1, u - v) is sign(u - v); vpcmpeqw gives -1 where both are 0.
 template <bool CountBothDead>
 KELBO_TARGET_X86_64_V3 void compare_block_avx2(const HeroRows& hero, const std::uint16_t* const* villains,
                                                std::size_t count, std::size_t stride, RowCount* out) noexcept {
   constexpr std::size_t kLanes = 16;
   const __m256i one = _mm256_set1_epi16(1);
   const __m256i zero = _mm256_setzero_si256();
+  const std::uint16_t* h0 = hero[0];
+  const std::uint16_t* h1 = hero[1];
+  const std::uint16_t* h2 = hero[2];
+  const std::uint16_t* h3 = hero[3];
   for (std::size_t k = 0; k < count; ++k) {
     const std::uint16_t* v = villains[k];
-    __m256i lead32[kHeroBlock];
-    __m256i dead32[kHeroBlock];
-    for (std::size_t t = 0; t < kHeroBlock; ++t) lead32[t] = dead32[t] = zero;
+    __m256i l0 = zero, l1 = zero, l2 = zero, l3 = zero;  // 32-bit sums
+    __m256i d0 = zero, d1 = zero, d2 = zero, d3 = zero;
     for (std::size_t chunk = 0; chunk < stride; chunk += kChunkSteps * kLanes) {
       const std::size_t chunk_end = std::min(stride, chunk + kChunkSteps * kLanes);
-      __m256i lead16[kHeroBlock];
-      __m256i dead16[kHeroBlock];
-      for (std::size_t t = 0; t < kHeroBlock; ++t) lead16[t] = dead16[t] = zero;
+      __m256i a0 = zero, a1 = zero, a2 = zero, a3 = zero;  // 16-bit sums
+      __m256i b0 = zero, b1 = zero, b2 = zero, b3 = zero;
       for (std::size_t j = chunk; j < chunk_end; j += kLanes) {
         const __m256i vv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(v + j));
-        for (std::size_t t = 0; t < kHeroBlock; ++t) {
-          const __m256i uu = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(hero[t] + j));
-          lead16[t] = _mm256_add_epi16(lead16[t], _mm256_sign_epi16(one, _mm256_sub_epi16(uu, vv)));
-          // cmpeq gives -1 in each lane where both are 0.
-          if constexpr (CountBothDead) {
-            dead16[t] = _mm256_sub_epi16(dead16[t], _mm256_cmpeq_epi16(_mm256_or_si256(uu, vv), zero));
-          }
+        const __m256i u0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(h0 + j));
+        const __m256i u1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(h1 + j));
+        const __m256i u2 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(h2 + j));
+        const __m256i u3 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(h3 + j));
+        a0 = _mm256_add_epi16(a0, _mm256_sign_epi16(one, _mm256_sub_epi16(u0, vv)));
+        a1 = _mm256_add_epi16(a1, _mm256_sign_epi16(one, _mm256_sub_epi16(u1, vv)));
+        a2 = _mm256_add_epi16(a2, _mm256_sign_epi16(one, _mm256_sub_epi16(u2, vv)));
+        a3 = _mm256_add_epi16(a3, _mm256_sign_epi16(one, _mm256_sub_epi16(u3, vv)));
+        if constexpr (CountBothDead) {
+          b0 = _mm256_sub_epi16(b0, _mm256_cmpeq_epi16(_mm256_or_si256(u0, vv), zero));
+          b1 = _mm256_sub_epi16(b1, _mm256_cmpeq_epi16(_mm256_or_si256(u1, vv), zero));
+          b2 = _mm256_sub_epi16(b2, _mm256_cmpeq_epi16(_mm256_or_si256(u2, vv), zero));
+          b3 = _mm256_sub_epi16(b3, _mm256_cmpeq_epi16(_mm256_or_si256(u3, vv), zero));
         }
       }
       // madd with ones adds neighbouring 16-bit lanes into 32-bit ones.
-      for (std::size_t t = 0; t < kHeroBlock; ++t) {
-        lead32[t] = _mm256_add_epi32(lead32[t], _mm256_madd_epi16(lead16[t], one));
-        if constexpr (CountBothDead) dead32[t] = _mm256_add_epi32(dead32[t], _mm256_madd_epi16(dead16[t], one));
-      }
-    }
-    for (std::size_t t = 0; t < kHeroBlock; ++t) {
-      alignas(32) std::int32_t lanes[8];
-      _mm256_store_si256(reinterpret_cast<__m256i*>(lanes), lead32[t]);
-      std::int32_t lead = 0;
-      for (const std::int32_t x : lanes) lead += x;
-      std::int32_t both_dead = 0;
+      l0 = _mm256_add_epi32(l0, _mm256_madd_epi16(a0, one));
+      l1 = _mm256_add_epi32(l1, _mm256_madd_epi16(a1, one));
+      l2 = _mm256_add_epi32(l2, _mm256_madd_epi16(a2, one));
+      l3 = _mm256_add_epi32(l3, _mm256_madd_epi16(a3, one));
       if constexpr (CountBothDead) {
-        _mm256_store_si256(reinterpret_cast<__m256i*>(lanes), dead32[t]);
-        for (const std::int32_t x : lanes) both_dead += x;
+        d0 = _mm256_add_epi32(d0, _mm256_madd_epi16(b0, one));
+        d1 = _mm256_add_epi32(d1, _mm256_madd_epi16(b1, one));
+        d2 = _mm256_add_epi32(d2, _mm256_madd_epi16(b2, one));
+        d3 = _mm256_add_epi32(d3, _mm256_madd_epi16(b3, one));
       }
-      out[k * kHeroBlock + t] = {lead, both_dead};
     }
+    RowCount* o = out + k * kHeroBlock;
+    o[0] = {sum_lanes(l0), CountBothDead ? sum_lanes(d0) : 0};
+    o[1] = {sum_lanes(l1), CountBothDead ? sum_lanes(d1) : 0};
+    o[2] = {sum_lanes(l2), CountBothDead ? sum_lanes(d2) : 0};
+    o[3] = {sum_lanes(l3), CountBothDead ? sum_lanes(d3) : 0};
   }
 }
 
 // AVX-512 has no vpsignw: sign(u - v) is u - v clamped to [-1, 1].
+KELBO_TARGET_AVX512 inline __m512i add_sign(__m512i acc, __m512i u, __m512i v) noexcept {
+  const __m512i d = _mm512_sub_epi16(u, v);
+  return _mm512_add_epi16(acc, _mm512_max_epi16(_mm512_min_epi16(d, _mm512_set1_epi16(1)), _mm512_set1_epi16(-1)));
+}
+
+// Adds 1 in each lane where both are 0.
+KELBO_TARGET_AVX512 inline __m512i add_both_dead(__m512i acc, __m512i u, __m512i v) noexcept {
+  const __m512i both = _mm512_or_si512(u, v);
+  return _mm512_mask_add_epi16(acc, _mm512_testn_epi16_mask(both, both), acc, _mm512_set1_epi16(1));
+}
+
+// Through memory: GCC 12 warns about the reduction intrinsic's undefined
+// upper half.
+KELBO_TARGET_AVX512 inline std::int32_t sum_lanes(__m512i x) noexcept {
+  alignas(64) std::int32_t lanes[16];
+  _mm512_store_si512(lanes, x);
+  std::int32_t total = 0;
+  for (const std::int32_t lane : lanes) total += lane;
+  return total;
+}
+
 template <bool CountBothDead>
 KELBO_TARGET_AVX512 void compare_block_avx512(const HeroRows& hero, const std::uint16_t* const* villains,
                                               std::size_t count, std::size_t stride, RowCount* out) noexcept {
   constexpr std::size_t kLanes = 32;
   const __m512i one = _mm512_set1_epi16(1);
-  const __m512i minus_one = _mm512_set1_epi16(-1);
   const __m512i zero = _mm512_setzero_si512();
+  const std::uint16_t* h0 = hero[0];
+  const std::uint16_t* h1 = hero[1];
+  const std::uint16_t* h2 = hero[2];
+  const std::uint16_t* h3 = hero[3];
   for (std::size_t k = 0; k < count; ++k) {
     const std::uint16_t* v = villains[k];
-    __m512i lead32[kHeroBlock];
-    __m512i dead32[kHeroBlock];
-    for (std::size_t t = 0; t < kHeroBlock; ++t) lead32[t] = dead32[t] = zero;
+    __m512i l0 = zero, l1 = zero, l2 = zero, l3 = zero;
+    __m512i d0 = zero, d1 = zero, d2 = zero, d3 = zero;
     for (std::size_t chunk = 0; chunk < stride; chunk += kChunkSteps * kLanes) {
       const std::size_t chunk_end = std::min(stride, chunk + kChunkSteps * kLanes);
-      __m512i lead16[kHeroBlock];
-      __m512i dead16[kHeroBlock];
-      for (std::size_t t = 0; t < kHeroBlock; ++t) lead16[t] = dead16[t] = zero;
+      __m512i a0 = zero, a1 = zero, a2 = zero, a3 = zero;
+      __m512i b0 = zero, b1 = zero, b2 = zero, b3 = zero;
       for (std::size_t j = chunk; j < chunk_end; j += kLanes) {
         const __m512i vv = _mm512_loadu_si512(v + j);
-        for (std::size_t t = 0; t < kHeroBlock; ++t) {
-          const __m512i uu = _mm512_loadu_si512(hero[t] + j);
-          const __m512i d = _mm512_sub_epi16(uu, vv);
-          lead16[t] = _mm512_add_epi16(lead16[t], _mm512_max_epi16(_mm512_min_epi16(d, one), minus_one));
-          if constexpr (CountBothDead) {
-            const __m512i both = _mm512_or_si512(uu, vv);
-            dead16[t] = _mm512_mask_add_epi16(dead16[t], _mm512_testn_epi16_mask(both, both), dead16[t], one);
-          }
+        const __m512i u0 = _mm512_loadu_si512(h0 + j);
+        const __m512i u1 = _mm512_loadu_si512(h1 + j);
+        const __m512i u2 = _mm512_loadu_si512(h2 + j);
+        const __m512i u3 = _mm512_loadu_si512(h3 + j);
+        a0 = add_sign(a0, u0, vv);
+        a1 = add_sign(a1, u1, vv);
+        a2 = add_sign(a2, u2, vv);
+        a3 = add_sign(a3, u3, vv);
+        if constexpr (CountBothDead) {
+          b0 = add_both_dead(b0, u0, vv);
+          b1 = add_both_dead(b1, u1, vv);
+          b2 = add_both_dead(b2, u2, vv);
+          b3 = add_both_dead(b3, u3, vv);
         }
       }
-      for (std::size_t t = 0; t < kHeroBlock; ++t) {
-        lead32[t] = _mm512_add_epi32(lead32[t], _mm512_madd_epi16(lead16[t], one));
-        if constexpr (CountBothDead) dead32[t] = _mm512_add_epi32(dead32[t], _mm512_madd_epi16(dead16[t], one));
-      }
-    }
-    // Summed through memory: GCC 12 warns about the reduction intrinsic's
-    // undefined upper half.
-    for (std::size_t t = 0; t < kHeroBlock; ++t) {
-      alignas(64) std::int32_t lanes[16];
-      _mm512_store_si512(lanes, lead32[t]);
-      std::int32_t lead = 0;
-      for (const std::int32_t x : lanes) lead += x;
-      std::int32_t both_dead = 0;
+      l0 = _mm512_add_epi32(l0, _mm512_madd_epi16(a0, one));
+      l1 = _mm512_add_epi32(l1, _mm512_madd_epi16(a1, one));
+      l2 = _mm512_add_epi32(l2, _mm512_madd_epi16(a2, one));
+      l3 = _mm512_add_epi32(l3, _mm512_madd_epi16(a3, one));
       if constexpr (CountBothDead) {
-        _mm512_store_si512(lanes, dead32[t]);
-        for (const std::int32_t x : lanes) both_dead += x;
+        d0 = _mm512_add_epi32(d0, _mm512_madd_epi16(b0, one));
+        d1 = _mm512_add_epi32(d1, _mm512_madd_epi16(b1, one));
+        d2 = _mm512_add_epi32(d2, _mm512_madd_epi16(b2, one));
+        d3 = _mm512_add_epi32(d3, _mm512_madd_epi16(b3, one));
       }
-      out[k * kHeroBlock + t] = {lead, both_dead};
     }
+    RowCount* o = out + k * kHeroBlock;
+    o[0] = {sum_lanes(l0), CountBothDead ? sum_lanes(d0) : 0};
+    o[1] = {sum_lanes(l1), CountBothDead ? sum_lanes(d1) : 0};
+    o[2] = {sum_lanes(l2), CountBothDead ? sum_lanes(d2) : 0};
+    o[3] = {sum_lanes(l3), CountBothDead ? sum_lanes(d3) : 0};
   }
 }
 #endif
