@@ -11,20 +11,28 @@
 #include <span>
 
 #include "equity/hand_sums.hpp"
+#include "equity/rng_lanes.hpp"
 #include "kelbo/kelbo.hpp"
+#include "parallel/runner.hpp"
 
 namespace kelbo::internal {
 
 class WorkingDeck {
  public:
+  WorkingDeck() noexcept = default;
   explicit WorkingDeck(std::span<const std::uint8_t> deck) noexcept : size_(static_cast<std::uint32_t>(deck.size())) {
     for (std::size_t i = 0; i < deck.size(); ++i) cards_[i] = deck[i];
   }
 
   // One step of the shuffle: moves a random card of work[j..size) to work[j]
   // and returns it.
-  std::uint32_t draw_card(FastRng& rng, int j) noexcept {
-    const std::uint32_t r = rng.bounded(size_ - static_cast<std::uint32_t>(j));
+  std::uint32_t draw_card(FastRng& rng, int j) noexcept { return take(j, rng.bounded(bound(j))); }
+
+  // The bound of draw j: the cards of work[j..size).
+  std::uint32_t bound(int j) const noexcept { return size_ - static_cast<std::uint32_t>(j); }
+
+  // The step of the shuffle for a draw r in [0, bound(j)) made elsewhere.
+  std::uint32_t take(int j, std::uint32_t r) noexcept {
     const auto u = static_cast<std::size_t>(j);
     const std::uint32_t card = cards_[u + r];
     cards_[u + r] = cards_[u];
@@ -60,7 +68,7 @@ class WorkingDeck {
   // Card ids as 32-bit words: byte stores could alias anything, and the
   // compiler would then keep reloading the generator and tables around them.
   std::array<std::uint32_t, 52> cards_{};
-  std::uint32_t size_;
+  std::uint32_t size_ = 0;
 };
 
 // Boards drawn ahead of their evaluation. Drawing is a chain of generator
@@ -112,6 +120,74 @@ void for_each_drawn_board(std::span<const std::uint8_t> deck, int missing, std::
       for (std::size_t t = 0; t < batch; ++t) visit(drawn.sums[t], drawn.masks[t]);
     }
   });
+}
+
+// for_each_drawn_board for a group of chunks at once, their generators
+// stepped side by side by `draw` (rng_lanes.hpp): lane l is a chunk with
+// generator lanes[l] that draws counts[l] boards from its own working copy of
+// `deck`, exactly the boards for_each_drawn_board would give it.
+// visit(lane, sum, mask) sees each lane's boards in trial order.
+template <class Visit>
+void for_each_drawn_board_lanes(DrawLanes draw, std::span<const std::uint8_t> deck, int missing,
+                                std::span<const std::uint64_t> counts, RngLanes& lanes, const CardSums& sums,
+                                Visit&& visit) {
+  with_missing(missing, [&]<int kMissing>() {
+    std::array<WorkingDeck, kRngLanes> work;
+    for (std::size_t lane = 0; lane < counts.size(); ++lane) work[lane] = WorkingDeck(deck);
+    const std::uint64_t longest = *std::max_element(counts.begin(), counts.end());
+    // The draws of one batch: drawn[(t * kMissing + j) * kRngLanes + lane].
+    alignas(64) std::array<std::uint32_t, kDrawBatch * kMissing * kRngLanes> drawn;
+    DrawnBoards boards;
+    for (std::uint64_t done = 0; done < longest; done += kDrawBatch) {
+      const auto batch = static_cast<std::size_t>(std::min<std::uint64_t>(kDrawBatch, longest - done));
+      // Lanes past their own count draw on unused; their results are dropped.
+      draw(lanes, work[0].bound(0), kMissing, batch, drawn.data());
+      for (std::size_t lane = 0; lane < counts.size(); ++lane) {
+        if (done >= counts[lane]) continue;
+        const auto mine = static_cast<std::size_t>(std::min<std::uint64_t>(batch, counts[lane] - done));
+        WorkingDeck& w = work[lane];
+        for (std::size_t t = 0; t < mine; ++t) {
+          std::uint64_t sum = 0;
+          for (int j = 0; j < kMissing; ++j) {
+            const std::uint32_t r = drawn[(t * kMissing + static_cast<std::size_t>(j)) * kRngLanes + lane];
+            sum += sums[static_cast<int>(w.take(j, r))];
+          }
+          boards.sums[t] = sum;
+          boards.masks[t] = w.drawn_mask<kMissing>();
+        }
+        for (std::size_t t = 0; t < mine; ++t) visit(lane, boards.sums[t], boards.masks[t]);
+      }
+    }
+  });
+}
+
+// A Monte-Carlo run whose chunks draw boards: chunk by chunk through
+// chunk_fn(count, rng) (as run_mc_chunks), or, where the generators of several
+// chunks can step side by side, a group at a time through
+// lane_fn(draw, lanes, counts, results), whose lane l is the chunk with
+// generator lanes[l] and counts[l] trials. Both must give a chunk the same
+// result, so the totals are the same on every path.
+template <class ChunkResult, class ChunkFn, class LaneFn, class MergeFn>
+void run_mc_chunks_on_lanes(std::uint64_t iterations, std::int32_t threads, std::uint64_t master_seed,
+                            ChunkFn&& chunk_fn, LaneFn&& lane_fn, MergeFn&& merge_fn) {
+  const DrawLanes draw = draw_lanes();
+  if (draw == nullptr) {
+    run_mc_chunks<ChunkResult>(iterations, threads, master_seed, chunk_fn, merge_fn);
+    return;
+  }
+  run_mc_chunk_groups<ChunkResult, kRngLanes>(
+      iterations, threads, master_seed,
+      [&](std::span<const std::uint64_t> seeds, std::span<const std::uint64_t> counts, std::span<ChunkResult> out) {
+        if (seeds.size() == 1) {
+          FastRng rng(seeds[0]);
+          out[0] = chunk_fn(counts[0], rng);
+          return;
+        }
+        RngLanes lanes;
+        for (std::size_t lane = 0; lane < seeds.size(); ++lane) lanes.set(lane, FastRng(seeds[lane]));
+        lane_fn(draw, lanes, counts, out);
+      },
+      merge_fn);
 }
 
 }  // namespace kelbo::internal

@@ -6,6 +6,7 @@
 #include "equity/engine.hpp"
 #include "equity/exact_tallies.hpp"
 #include "equity/hand_sums.hpp"
+#include "equity/rng_lanes.hpp"
 #include "kelbo/kelbo.hpp"
 #include "parallel/runner.hpp"
 
@@ -47,28 +48,42 @@ std::pair<double, double> simulate_heads_up(CardMask hero, CardMask villain, std
     const std::uint64_t villain_sum = sums.of(villain | board);
     const CardMask hero_mask = hero | board;
     const CardMask villain_mask = villain | board;
-    run_mc_chunks<Counters>(
-        iterations, threads, master_seed,
-        [&](std::uint64_t count, FastRng& rng) {
-          return dispatch::run([&] {
-            Counters c;
-            // Inlined into the board loop: a call per trial would cost more than the trial.
-            auto trial_of = [&](std::uint64_t sum, CardMask drawn) __attribute__((always_inline)) {
-              const std::uint32_t a = hand_sum_score(hero_sum + sum, [&] { return hero_mask | drawn; });
-              const std::uint32_t b = hand_sum_score(villain_sum + sum, [&] { return villain_mask | drawn; });
-              c.wins += a > b;
-              c.ties += a == b;
-            };
-            for_each_drawn_board(deck, missing, count, rng, sums, trial_of);
-            c.trials = count;
-            return c;
+    const auto merge = [&](const Counters& c) {
+      total.wins += c.wins;
+      total.ties += c.ties;
+      total.trials += c.trials;
+    };
+    // Inlined into the board loops: a call per trial would cost more than the trial.
+    const auto tally = [&](Counters& c, std::uint64_t sum, CardMask drawn) __attribute__((always_inline)) {
+      const std::uint32_t a = hand_sum_score(hero_sum + sum, [&] { return hero_mask | drawn; });
+      const std::uint32_t b = hand_sum_score(villain_sum + sum, [&] { return villain_mask | drawn; });
+      c.wins += a > b;
+      c.ties += a == b;
+    };
+    const auto chunk = [&](std::uint64_t count, FastRng& rng) {
+      return dispatch::run([&] {
+        Counters c;
+        for_each_drawn_board(deck, missing, count, rng, sums,
+                             [&](std::uint64_t sum, CardMask drawn) __attribute__((always_inline)) { tally(c, sum, drawn); });
+        c.trials = count;
+        return c;
+      });
+    };
+    run_mc_chunks_on_lanes<Counters>(
+        iterations, threads, master_seed, chunk,
+        [&](DrawLanes draw, RngLanes& lanes, std::span<const std::uint64_t> counts, std::span<Counters> out) {
+          dispatch::run([&] {
+            std::array<Counters, kRngLanes> c{};
+            for_each_drawn_board_lanes(draw, deck, missing, counts, lanes, sums,
+                                       [&](std::size_t lane, std::uint64_t sum, CardMask drawn)
+                                           __attribute__((always_inline)) { tally(c[lane], sum, drawn); });
+            for (std::size_t lane = 0; lane < counts.size(); ++lane) {
+              c[lane].trials = counts[lane];
+              out[lane] = c[lane];
+            }
           });
         },
-        [&](const Counters& c) {
-          total.wins += c.wins;
-          total.ties += c.ties;
-          total.trials += c.trials;
-        });
+        merge);
   }
   out_trials = total.trials;
   if (total.trials == 0) return {0.0, 0.0};

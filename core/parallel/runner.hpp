@@ -6,9 +6,11 @@
 #pragma once
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <type_traits>
 #include <vector>
 
@@ -86,6 +88,45 @@ void run_mc_chunks(std::uint64_t iterations, std::int32_t threads, std::uint64_t
     const std::int32_t workers =
         choose_workers(threads, iterations, kMcParallelThreshold, num_chunks, AutoWorkers::Environment);
     run_chunks_parallel(num_chunks, workers, job);
+  }
+  for (const ChunkResult& slot : slots) merge_fn(slot);
+}
+
+// run_mc_chunks for engines that run several chunks at once (generators
+// stepped side by side): the chunks are handed out in groups of consecutive
+// chunks, at most kGroup and no more than keeps every worker busy.
+// group_fn(seeds, counts, results) runs the group's chunks: chunk i of the
+// group has generator seed seeds[i] and counts[i] trials, and its result goes
+// to results[i]. A chunk's result must depend on its seed and count alone, so
+// that the totals are those of run_mc_chunks for every grouping and thread count.
+template <class ChunkResult, std::size_t kGroup, class GroupFn, class MergeFn>
+void run_mc_chunk_groups(std::uint64_t iterations, std::int32_t threads, std::uint64_t master_seed,
+                         GroupFn&& group_fn, MergeFn&& merge_fn) {
+  const std::uint64_t num_chunks = (iterations + (kMcChunkSize - 1)) / kMcChunkSize;
+  if (num_chunks == 0) return;
+  std::vector<ChunkResult> slots(static_cast<std::size_t>(num_chunks));
+  const std::int32_t workers =
+      num_chunks == 1 ? 1 : choose_workers(threads, iterations, kMcParallelThreshold, num_chunks, AutoWorkers::Environment);
+  const std::uint64_t per_worker = (num_chunks + static_cast<std::uint64_t>(workers) - 1) / static_cast<std::uint64_t>(workers);
+  const std::uint64_t group = std::clamp<std::uint64_t>(per_worker, 1, kGroup);
+  const std::uint64_t num_groups = (num_chunks + group - 1) / group;
+  auto job = [&](std::uint64_t g) {
+    const std::uint64_t first = g * group;
+    const auto size = static_cast<std::size_t>(std::min(group, num_chunks - first));
+    std::array<std::uint64_t, kGroup> seeds{};
+    std::array<std::uint64_t, kGroup> counts{};
+    for (std::size_t i = 0; i < size; ++i) {
+      const std::uint64_t chunk = first + i;
+      seeds[i] = chunk_seed(master_seed, chunk);
+      counts[i] = std::min(kMcChunkSize, iterations - chunk * kMcChunkSize);
+    }
+    group_fn(std::span<const std::uint64_t>(seeds.data(), size), std::span<const std::uint64_t>(counts.data(), size),
+             std::span<ChunkResult>(slots.data() + first, size));
+  };
+  if (num_chunks == 1) {
+    job(0);
+  } else {
+    run_chunks_parallel(num_groups, static_cast<std::int32_t>(std::min<std::uint64_t>(static_cast<std::uint64_t>(workers), num_groups)), job);
   }
   for (const ChunkResult& slot : slots) merge_fn(slot);
 }

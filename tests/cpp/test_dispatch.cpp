@@ -97,6 +97,13 @@ Outputs run_all_kernels() {
                                    GameType::Holdem));
   add(out, kelbo::calculate_equity({hand("AhAsKdQc"), hand("QsJsTh8h")}, flop, exact, GameType::Plo));
   add(out, kelbo::calculate_equity({hand("AhAsKdQc"), hand("QsJsTh8h"), hand("8c8d7s6s")}, 0, seeded, GameType::Plo));
+  // Enough trials for several chunks, which the AVX-512 path runs side by side.
+  auto many = SimulationOptions::mc_seeded(300000, 11);
+  many.threads = 2;
+  add(out, kelbo::calculate_equity({hand("AhKh"), hand("7c7d")}, 0, many, GameType::Holdem));
+  add(out, kelbo::calculate_equity({hand("AhAs"), hand("KdKc"), hand("QsJs"), hand("8c8d"), hand("Td9d"), hand("5h4h")},
+                                   0, many, GameType::Holdem));
+  add(out, kelbo::calculate_equity({hand("AhAsKdQc"), hand("QsJsTh8h"), hand("8c8d7s6s")}, 0, many, GameType::Plo));
 
   const auto hero = kelbo::Range::from_string("22+, A2s+, KTo+");
   const auto villain = kelbo::generate_top_percent_range(0.1, GameType::Holdem);

@@ -266,6 +266,9 @@ class FastRng {
       : s_{internal::mix64(seed + 1 * internal::kGoldenGamma), internal::mix64(seed + 2 * internal::kGoldenGamma),
            internal::mix64(seed + 3 * internal::kGoldenGamma), internal::mix64(seed + 4 * internal::kGoldenGamma)} {}
 
+  // A generator continuing from `state`, as state() returned it.
+  static constexpr FastRng from_state(const std::array<std::uint64_t, 4>& state) noexcept { return FastRng(state); }
+
   constexpr std::uint64_t next() noexcept {
     const std::uint64_t result = std::rotl(s_[0] + s_[3], 23) + s_[0];
     const std::uint64_t t = s_[1] << 17;
@@ -301,6 +304,8 @@ class FastRng {
   constexpr const std::array<std::uint64_t, 4>& state() const noexcept { return s_; }
 
  private:
+  explicit constexpr FastRng(const std::array<std::uint64_t, 4>& state) noexcept : s_(state) {}
+
   std::array<std::uint64_t, 4> s_;
 };
 
