@@ -126,6 +126,9 @@ void register_range_module(py::module_& m) {
   py::class_<PyRange>(range, "Range")
       .def(py::init([] { return make_range(kelbo_range_create, PyGameType::Holdem); }))
       .def(py::init(&range_from_combos), py::arg("combos"), py::arg("game"))
+      // A copy made inside the library, without a Python object per combo.
+      .def(py::init([](const PyRange& other) { return range_from_combos(combos_of(other), other.game); }),
+           py::arg("other"))
       // Pickles as the game and the combos in stored order, read from the handle.
       .def(py::pickle(
           [](const PyRange& self) {

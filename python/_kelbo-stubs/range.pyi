@@ -42,6 +42,9 @@ class Range:
     @typing.overload
     def __init__(self, combos: collections.abc.Sequence[Combo], game: _kelbo.simulation.GameType) -> None:
         ...
+    @typing.overload
+    def __init__(self, other: Range) -> None:
+        ...
     def __or__(self, arg0: Range) -> Range:
         ...
     def __setstate__(self, arg0: tuple) -> None:

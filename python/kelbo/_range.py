@@ -123,8 +123,8 @@ class Range(_RawRange):
                 else:
                     pairs.append((to_mask(h), 1.0))
             raw = _raw_from_pairs(pairs, game)
-        # The extension's range is rebuilt from the combos, in their order, so that this object is one.
-        super().__init__(_RawRange.combos(raw), raw.game)
+        # The extension's range is copied, combos in their order, so that this object is one.
+        super().__init__(raw)
 
     # -- construction -----------------------------------------------------------------------------
 
