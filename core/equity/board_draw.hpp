@@ -148,12 +148,15 @@ void for_each_drawn_board_lanes(DrawLanes draw, std::span<const std::uint8_t> de
         WorkingDeck& w = work[lane];
         for (std::size_t t = 0; t < mine; ++t) {
           std::uint64_t sum = 0;
+          CardMask mask = 0;
           for (int j = 0; j < kMissing; ++j) {
             const std::uint32_t r = drawn[(t * kMissing + static_cast<std::size_t>(j)) * kRngLanes + lane];
-            sum += sums[static_cast<int>(w.take(j, r))];
+            const std::uint32_t card = w.take(j, r);
+            sum += sums[static_cast<int>(card)];
+            mask |= CardMask{1} << card;
           }
           boards.sums[t] = sum;
-          boards.masks[t] = w.drawn_mask<kMissing>();
+          boards.masks[t] = mask;
         }
         for (std::size_t t = 0; t < mine; ++t) visit(lane, boards.sums[t], boards.masks[t]);
       }
