@@ -32,21 +32,8 @@ std::uint16_t strength_of_score(const StrengthTables& s, std::uint32_t score) no
 // eval_score7(mask) as a strength: the same slot lookups, read from the
 // strength tables.
 inline std::uint16_t eval_strength7(const StrengthTables& s, CardMask mask) noexcept {
-  const std::uint32_t s0 = suit_ranks(mask, 0);
-  const std::uint32_t s1 = suit_ranks(mask, 1);
-  const std::uint32_t s2 = suit_ranks(mask, 2);
-  const std::uint32_t s3 = suit_ranks(mask, 3);
   if (card_count(mask) > 7) [[unlikely]] return strength_of_score(s, eval_score_general(mask));
-  const EvalTables& t = kEvalTables;
-  const std::uint32_t key = t.suit_key[s0] + t.suit_key[s1] + t.suit_key[s2] + t.suit_key[s3];
-  if (key & EvalTables::kFlushFlag) [[unlikely]] {
-    const std::uint32_t f = bit_count(s0) >= 5 ? s0
-                          : bit_count(s1) >= 5 ? s1
-                          : bit_count(s2) >= 5 ? s2
-                                                   : s3;
-    return s.flush_score[f];
-  }
-  return s.score[t.low_base[key & 0xFFFF] + t.high_slot[key >> 16]];
+  return eval7_lookup(mask, s.flush_score, s.score);
 }
 
 }  // namespace kelbo::internal

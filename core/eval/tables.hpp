@@ -56,15 +56,15 @@ inline std::uint32_t rank_key_score(std::uint32_t key) noexcept {
 // for masks of more than seven cards.
 std::uint32_t eval_score_general(CardMask mask) noexcept;
 
-// The score of the best five-card hand in a mask of 5 to 7 cards: category
-// in bits 23..20, five 4-bit rank fields below. Larger is better, equal splits.
-inline std::uint32_t eval_score7(CardMask mask) noexcept {
+// The table lookup of eval_score7 for a mask of at most seven cards, from
+// any two tables indexed like flush_score and score (eval/strength.hpp reads
+// hand strengths this way).
+template <class FlushTable, class ScoreTable>
+inline auto eval7_lookup(CardMask mask, const FlushTable& flush, const ScoreTable& plain) noexcept {
   const std::uint32_t s0 = suit_ranks(mask, 0);
   const std::uint32_t s1 = suit_ranks(mask, 1);
   const std::uint32_t s2 = suit_ranks(mask, 2);
   const std::uint32_t s3 = suit_ranks(mask, 3);
-  // The key fields are only carry-free for seven cards or fewer.
-  if (card_count(mask) > 7) [[unlikely]] return eval_score_general(mask);
   const EvalTables& t = kEvalTables;
   const std::uint32_t key = t.suit_key[s0] + t.suit_key[s1] + t.suit_key[s2] + t.suit_key[s3];
   if (key & EvalTables::kFlushFlag) [[unlikely]] {
@@ -74,9 +74,17 @@ inline std::uint32_t eval_score7(CardMask mask) noexcept {
                           : bit_count(s1) >= 5 ? s1
                           : bit_count(s2) >= 5 ? s2
                                                    : s3;
-    return t.flush_score[f];
+    return flush[f];
   }
-  return rank_key_score(key);
+  return plain[t.low_base[key & 0xFFFF] + t.high_slot[key >> 16]];
+}
+
+// The score of the best five-card hand in a mask of 5 to 7 cards: category
+// in bits 23..20, five 4-bit rank fields below. Larger is better, equal splits.
+inline std::uint32_t eval_score7(CardMask mask) noexcept {
+  // The key fields are only carry-free for seven cards or fewer.
+  if (card_count(mask) > 7) [[unlikely]] return eval_score_general(mask);
+  return eval7_lookup(mask, kEvalTables.flush_score, kEvalTables.score);
 }
 
 // Best flush of two of `hole_ranks` and three of `board_ranks` (both of one
