@@ -6,6 +6,7 @@
 #include <bit>
 #include <array>
 #include <cstdint>
+#include <ostream>
 #include <span>
 #include <string>
 #include <utility>
@@ -120,6 +121,12 @@ struct HeadsUpCase {
   std::int32_t threads;
 };
 
+// Printed by value: the test runner lists each case under this text.
+void PrintTo(const HeadsUpCase& c, std::ostream* out) {
+  *out << c.hero << " v " << c.villain << " on '" << c.board << "', " << c.iterations << " trials, " << c.threads
+       << " threads";
+}
+
 class SampledHeadsUp : public ::testing::TestWithParam<std::tuple<Isa, HeadsUpCase>> {
  protected:
   void TearDown() override { kelbo::internal::dispatch::force_isa(kelbo::internal::dispatch::detected_isa()); }
@@ -163,6 +170,14 @@ INSTANTIATE_TEST_SUITE_P(
                                          HeadsUpCase{"JhTh", "9c9d", "", 300000, 2},
                                          // A flop leaves 990 boards, a turn 44: fewer trials than that.
                                          HeadsUpCase{"JhTh", "9c9d", "Qh8h2s", 900, 1},
-                                         HeadsUpCase{"AhKh", "2c2d", "Qh8h2s7c", 40, 1})));
+                                         HeadsUpCase{"AhKh", "2c2d", "Qh8h2s7c", 40, 1})),
+    // Named by path and case number: the default name would print the case's text pointers.
+    [](const ::testing::TestParamInfo<std::tuple<Isa, HeadsUpCase>>& path) {
+      std::string name = kelbo::internal::dispatch::isa_name(std::get<0>(path.param));
+      for (char& ch : name) {
+        if (ch == '-') ch = '_';
+      }
+      return name + "_" + std::to_string(path.index);
+    });
 
 }  // namespace
