@@ -137,10 +137,12 @@ class SampledHeadsUp : public ::testing::TestWithParam<std::tuple<Isa, HeadsUpCa
 TEST_P(SampledHeadsUp, MatchesThePlainEngineExactly) {
   const auto& [isa, c] = GetParam();
   if (!kelbo::internal::dispatch::force_isa(isa)) GTEST_SKIP() << kelbo::internal::dispatch::isa_name(isa);
-#if KELBO_DISPATCH_X86
-  // The AVX-512 path runs its chunks on lanes; the others one by one.
-  EXPECT_EQ(kelbo::internal::draw_lanes() != nullptr, isa == Isa::Avx512);
-#endif
+  // With runtime dispatch the AVX-512 path runs its chunks on lanes and the
+  // others one by one. (A build without dispatch uses lanes wherever the
+  // processor has AVX-512, and its only path is the baseline.)
+  if (kelbo::internal::dispatch::isa_supported(Isa::Avx512)) {
+    EXPECT_EQ(kelbo::internal::draw_lanes() != nullptr, isa == Isa::Avx512);
+  }
   const CardMask hero = cards(c.hero), villain = cards(c.villain), board = cards(c.board);
   std::vector<std::uint8_t> deck;
   for (int id = 0; id < 52; ++id) {
