@@ -9,6 +9,8 @@
 #include "equity/exact_tallies.hpp"
 #include "equity/hand_sums.hpp"
 #include "equity/plo_hands.hpp"
+#include "equity/plo_rank_classes.hpp"
+#include "eval/strength.hpp"
 #include "eval/tables.hpp"
 #include "kelbo/kelbo.hpp"
 #include "parallel/runner.hpp"
@@ -192,6 +194,70 @@ class PloTrial {
   int known_count_ = 0;
 };
 
+// PLO players on long runs: one read of each player's board-class table a
+// trial (plo_rank_classes.hpp) and, when the board holds three cards of a
+// suit, one read of each player's flush table for that suit: the best flush
+// strength for every set of board ranks in the suit (all zero where the
+// player holds fewer than two of it). The scores are strengths, which rank
+// the players exactly as PloTrial's scores do.
+class PloClassTrial {
+ public:
+  static constexpr std::size_t kFixedPlayers = 0;
+
+  PloClassTrial(std::span<const CardMask> holes, CardMask board, const CardSums& sums)
+      : n_(holes.size()), board_(board), board_sum_(sums.of(board)), of_slot_(board_rank_classes().of_slot.data()) {
+    std::vector<PloHand> hands;
+    hands.reserve(holes.size());
+    for (const CardMask hole : holes) hands.emplace_back(hole);
+    table_ = plo_class_strengths(hands);
+
+    const auto& flush = strength_tables().flush_score;
+    flushes_.assign(kRankSets, 0);  // block 0: no flush
+    flush_block_.assign(n_ * 4, 0);
+    for (std::size_t i = 0; i < n_; ++i) {
+      for (int suit = 0; suit < 4; ++suit) {
+        const std::uint32_t hole_ranks = hands[i].suit_ranks(suit);
+        if (bit_count(hole_ranks) < 2) continue;
+        flush_block_[i * 4 + static_cast<std::size_t>(suit)] = flushes_.size();
+        flushes_.resize(flushes_.size() + kRankSets, 0);
+        std::uint16_t* block = &flushes_[flushes_.size() - kRankSets];
+        for (std::uint32_t ranks = 0; ranks < kRankSets; ++ranks) {
+          const int count = bit_count(ranks);
+          if (count >= 3 && count <= 5) block[ranks] = static_cast<std::uint16_t>(plo_flush_score(hole_ranks, ranks, flush));
+        }
+      }
+    }
+  }
+
+  void score(std::uint64_t drawn_sum, CardMask drawn, std::uint32_t* out) const noexcept {
+    const std::uint64_t sum = board_sum_ + drawn_sum;
+    // The low 32 bits of a hand sum are the rank key of its cards.
+    const std::uint16_t* best = &table_[of_slot_[rank_key_slot(static_cast<std::uint32_t>(sum))] * n_];
+    for (std::size_t i = 0; i < n_; ++i) out[i] = best[i];
+    // Adding 5 to each suit counter sets its top bit when the board holds three or more of the suit.
+    const std::uint64_t three = (sum + (0x5555ULL << kSuitCounterShift)) & kFlushBits;
+    if (three != 0) {
+      const int suit = (std::countr_zero(three) - kSuitCounterShift - 3) >> 2;
+      const std::uint32_t board_ranks = suit_ranks(board_ | drawn, suit);
+      for (std::size_t i = 0; i < n_; ++i) {
+        const std::uint16_t f = flushes_[flush_block_[i * 4 + static_cast<std::size_t>(suit)] + board_ranks];
+        out[i] = std::max<std::uint32_t>(out[i], f);
+      }
+    }
+  }
+
+ private:
+  static constexpr std::size_t kRankSets = 8192;
+
+  std::size_t n_;
+  CardMask board_;
+  std::uint64_t board_sum_;
+  const std::uint16_t* of_slot_;
+  std::vector<std::uint16_t> table_;
+  std::vector<std::uint16_t> flushes_;   // blocks of kRankSets
+  std::vector<std::size_t> flush_block_;  // start of player i's block for suit s at [i * 4 + s]
+};
+
 template <class Trial>
 MultiwayEquity sample_multiway(const Trial& trial, std::size_t n, std::span<const std::uint8_t> deck, int missing,
                                std::uint64_t iterations, std::uint64_t master_seed, std::int32_t threads,
@@ -280,6 +346,10 @@ MultiwayEquity simulate_multiway(std::span<const CardMask> hole_masks, std::uint
 
   const CardSums sums;
   const std::span<const std::uint8_t> remaining(deck.data(), static_cast<std::size_t>(d));
+  if (plo && iterations >= kPloClassTrialsFrom) {
+    return sample_multiway(PloClassTrial(holes, board, sums), n, remaining, missing, iterations, master_seed, threads,
+                           sums, out_trials);
+  }
   if (plo) return sample_multiway(PloTrial(holes, board, sums), n, remaining, missing, iterations, master_seed, threads, sums, out_trials);
   auto sample = [&]<std::size_t kPlayers>() {
     return sample_multiway(HoldemTrial<kPlayers>(holes, board, sums), n, remaining, missing, iterations, master_seed,

@@ -101,6 +101,9 @@ class PloHand {
     return best;
   }
 
+  // Best score by ranks alone with the three-rank multiset `triple` (0..454).
+  std::uint32_t triple_score(std::size_t triple) const noexcept { return best_[triple]; }
+
   std::uint32_t suit_ranks(int suit) const noexcept { return suits_[static_cast<std::size_t>(suit)]; }
 
  private:

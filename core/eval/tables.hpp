@@ -46,11 +46,15 @@ extern const EvalTables kEvalTables;
 // Rank key of one card of rank index r (0 = deuce .. 12 = ace).
 inline std::uint32_t rank_key(int r) noexcept { return kEvalTables.suit_key[std::uint32_t{1} << r]; }
 
-// Score of a hand of at most seven cards without a flush, from its rank key.
-inline std::uint32_t rank_key_score(std::uint32_t key) noexcept {
+// Slot in kEvalTables.score of the rank multiset with this rank key (at
+// most seven cards, no flush flag).
+inline std::uint32_t rank_key_slot(std::uint32_t key) noexcept {
   const EvalTables& t = kEvalTables;
-  return t.score[t.low_base[key & 0xFFFF] + t.high_slot[key >> 16]];
+  return t.low_base[key & 0xFFFF] + t.high_slot[key >> 16];
 }
+
+// Score of a hand of at most seven cards without a flush, from its rank key.
+inline std::uint32_t rank_key_score(std::uint32_t key) noexcept { return kEvalTables.score[rank_key_slot(key)]; }
 
 // The score of any card mask by plain set algebra; eval_score7 defers to it
 // for masks of more than seven cards.
@@ -88,8 +92,11 @@ inline std::uint32_t eval_score7(CardMask mask) noexcept {
 }
 
 // Best flush of two of `hole_ranks` and three of `board_ranks` (both of one
-// suit); 0 when either has too few cards.
-inline std::uint32_t plo_flush_score(std::uint32_t hole_ranks, std::uint32_t board_ranks) noexcept {
+// suit); 0 when either has too few cards. `flush` is a table indexed like
+// flush_score (the strength tables hold one too).
+template <class FlushTable = decltype(EvalTables::flush_score)>
+inline std::uint32_t plo_flush_score(std::uint32_t hole_ranks, std::uint32_t board_ranks,
+                                     const FlushTable& flush = kEvalTables.flush_score) noexcept {
   std::uint32_t best = 0;
   for (std::uint32_t a = hole_ranks; a != 0; a &= a - 1) {
     for (std::uint32_t b = a & (a - 1); b != 0; b &= b - 1) {
@@ -98,7 +105,7 @@ inline std::uint32_t plo_flush_score(std::uint32_t hole_ranks, std::uint32_t boa
         for (std::uint32_t y = x & (x - 1); y != 0; y &= y - 1) {
           for (std::uint32_t z = y & (y - 1); z != 0; z &= z - 1) {
             const std::uint32_t five = pair | (x & (0u - x)) | (y & (0u - y)) | (z & (0u - z));
-            best = std::max(best, kEvalTables.flush_score[five]);
+            best = std::max<std::uint32_t>(best, flush[five]);
           }
         }
       }

@@ -17,8 +17,10 @@
 #include "equity/engine.hpp"
 #include "equity/hand_sums.hpp"
 #include "equity/plo_hands.hpp"
+#include "equity/plo_rank_classes.hpp"
 #include "equity_reference.hpp"
 #include "eval/plo_kernel.hpp"
+#include "eval/strength.hpp"
 #include "eval/tables.hpp"
 #include "kelbo/kelbo.hpp"
 
@@ -134,6 +136,58 @@ TEST(PloHands, RankAndFlushScoresMatchPloScore) {
       }
       ASSERT_EQ(score, kelbo::internal::plo_score(hole, board)) << kelbo::internal::describe_mask(hole) << " on "
                                                                << kelbo::internal::describe_mask(board);
+    }
+  }
+}
+
+// Every five-card board rank multiset has its own class, found from its rank
+// key, and a player's class strength is the strength of its three-rank scores.
+TEST(PloRankClasses, ClassesAndStrengthsMatchTheThreeRankTables) {
+  const kelbo::internal::BoardRankClasses& classes = kelbo::internal::board_rank_classes();
+  ASSERT_EQ(classes.triples.size(), kelbo::internal::kBoardRankClasses);
+  std::vector<bool> seen(kelbo::internal::kBoardRankClasses);
+  std::array<std::uint8_t, 5> r{};
+  for (r[0] = 0; r[0] < 13; ++r[0]) {
+    for (r[1] = r[0]; r[1] < 13; ++r[1]) {
+      for (r[2] = r[1]; r[2] < 13; ++r[2]) {
+        for (r[3] = r[2]; r[3] < 13; ++r[3]) {
+          for (r[4] = r[3]; r[4] < 13; ++r[4]) {
+            if (r[0] == r[4]) continue;  // five of a kind
+            std::uint32_t key = 0;
+            for (const std::uint8_t rank : r) key += kelbo::internal::rank_key(rank);
+            const std::uint16_t c = classes.of_slot[kelbo::internal::rank_key_slot(key)];
+            ASSERT_LT(c, kelbo::internal::kBoardRankClasses);
+            ASSERT_FALSE(seen[c]) << "class " << c << " twice";
+            seen[c] = true;
+            std::array<std::uint16_t, 10> want = kelbo::internal::board_triples(r);
+            std::array<std::uint16_t, 10> got = classes.triples[c];
+            std::sort(want.begin(), want.end());
+            std::sort(got.begin(), got.end());
+            ASSERT_EQ(got, want) << "class " << c;
+          }
+        }
+      }
+    }
+  }
+
+  std::mt19937_64 rng(29);
+  const kelbo::internal::StrengthTables& strengths = kelbo::internal::strength_tables();
+  for (int round = 0; round < 12; ++round) {
+    // Three players from few ranks or all of them, so that pairs and trips in the hole are common.
+    const CardMask allowed = round % 2 == 0 ? kelbo::kFullDeckMask
+                                            : CardMask{0xF} * ((CardMask{1} << 0) | (CardMask{1} << 13) |
+                                                               (CardMask{1} << 26) | (CardMask{1} << 39));
+    CardMask used = 0;
+    std::vector<kelbo::internal::PloHand> hands;
+    for (int i = 0; i < 3; ++i) hands.emplace_back(random_hand(rng, used, 4, allowed));
+    const std::vector<std::uint16_t> table = kelbo::internal::plo_class_strengths(hands);
+    ASSERT_EQ(table.size(), kelbo::internal::kBoardRankClasses * hands.size());
+    for (std::size_t c = 0; c < kelbo::internal::kBoardRankClasses; ++c) {
+      for (std::size_t i = 0; i < hands.size(); ++i) {
+        const std::uint32_t score = hands[i].rank_score(classes.triples[c]);
+        ASSERT_EQ(table[c * hands.size() + i], kelbo::internal::strength_of_score(strengths, score))
+            << "round " << round << " class " << c << " player " << i;
+      }
     }
   }
 }
@@ -301,11 +355,13 @@ struct SampleCase {
   int players;
   int board_cards;
   bool plo;
+  // At least this many trials, and at least two chunks.
+  std::uint64_t trials_from = kelbo::internal::kMcChunkSize;
 };
 
 std::string sample_case_name(const testing::TestParamInfo<SampleCase>& info) {
   return std::string(info.param.plo ? "Plo" : "Holdem") + std::to_string(info.param.players) + "Players" +
-         std::to_string(info.param.board_cards) + "Board";
+         std::to_string(info.param.board_cards) + "Board" + std::to_string(info.param.trials_from) + "Trials";
 }
 
 class EquitySampling : public testing::TestWithParam<SampleCase> {};
@@ -320,8 +376,9 @@ TEST_P(EquitySampling, SeededResultsMatchThePlainEngineBitForBit) {
     const Deal deal = random_deal(rng, c.players, c.board_cards, c.plo, i % 2 == 1);
     const std::uint64_t boards = kelbo::internal::count_boards(5 - c.board_cards, 52 - std::popcount(deal.board) -
                                                                                      c.players * (c.plo ? 4 : 2));
-    // Two chunks, the second short; fewer trials than boards so that it samples.
-    const auto iterations = static_cast<std::int32_t>(std::min<std::uint64_t>(65536 + 1000 + rng() % 5000, boards - 1));
+    // Two chunks or more, the last short; fewer trials than boards so that it samples.
+    const auto iterations =
+        static_cast<std::int32_t>(std::min<std::uint64_t>(c.trials_from + 1000 + rng() % 5000, boards - 1));
     SimulationOptions options = SimulationOptions::mc_seeded(iterations, rng());
     options.threads = 1 + i % 2;
     const kelbo::EquityResult fast = kelbo::calculate_equity(deal.holes, deal.board, options, game);
@@ -334,7 +391,11 @@ INSTANTIATE_TEST_SUITE_P(Boards, EquitySampling,
                          testing::Values(SampleCase{2, 0, false}, SampleCase{2, 3, false}, SampleCase{2, 4, false},
                                          SampleCase{3, 0, false}, SampleCase{6, 0, false}, SampleCase{9, 3, false},
                                          SampleCase{1, 0, false}, SampleCase{2, 0, true}, SampleCase{3, 3, true},
-                                         SampleCase{5, 4, true}),
+                                         SampleCase{5, 4, true},
+                                         // Long PLO runs score boards through the board-class tables
+                                         // (only preflop boards are that many).
+                                         SampleCase{2, 0, true, kelbo::internal::kPloClassTrialsFrom},
+                                         SampleCase{4, 0, true, kelbo::internal::kPloClassTrialsFrom}),
                          sample_case_name);
 
 }  // namespace

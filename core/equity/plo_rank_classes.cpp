@@ -1,0 +1,57 @@
+#include "equity/plo_rank_classes.hpp"
+
+#include <algorithm>
+
+namespace kelbo::internal {
+namespace {
+
+BoardRankClasses build_board_rank_classes() {
+  BoardRankClasses classes;
+  classes.of_slot.assign(EvalTables::kMultisets, 0);
+  classes.triples.reserve(kBoardRankClasses);
+  std::array<std::uint8_t, 5> r{};
+  // Every a <= b <= c <= d <= e except five of a kind.
+  for (r[4] = 0; r[4] < 13; ++r[4]) {
+    for (r[3] = 0; r[3] <= r[4]; ++r[3]) {
+      for (r[2] = 0; r[2] <= r[3]; ++r[2]) {
+        for (r[1] = 0; r[1] <= r[2]; ++r[1]) {
+          for (r[0] = 0; r[0] <= r[1]; ++r[0]) {
+            if (r[0] == r[4]) continue;
+            std::uint32_t key = 0;
+            for (const std::uint8_t rank : r) key += rank_key(rank);
+            classes.of_slot[rank_key_slot(key)] = static_cast<std::uint16_t>(classes.triples.size());
+            classes.triples.push_back(board_triples(r));
+          }
+        }
+      }
+    }
+  }
+  return classes;
+}
+
+}  // namespace
+
+const BoardRankClasses& board_rank_classes() {
+  static const BoardRankClasses classes = build_board_rank_classes();
+  return classes;
+}
+
+std::vector<std::uint16_t> plo_class_strengths(std::span<const PloHand> hands) {
+  const StrengthTables& s = strength_tables();
+  const BoardRankClasses& classes = board_rank_classes();
+  const std::size_t n = hands.size();
+  std::vector<std::uint16_t> by_triple(kTripleClasses * n);
+  for (std::size_t i = 0; i < n; ++i) {
+    for (std::size_t t = 0; t < kTripleClasses; ++t) by_triple[t * n + i] = strength_of_score(s, hands[i].triple_score(t));
+  }
+  std::vector<std::uint16_t> table(kBoardRankClasses * n);
+  for (std::size_t c = 0; c < kBoardRankClasses; ++c) {
+    std::uint16_t* best = &table[c * n];
+    for (const std::uint16_t t : classes.triples[c]) {
+      for (std::size_t i = 0; i < n; ++i) best[i] = std::max(best[i], by_triple[t * n + i]);
+    }
+  }
+  return table;
+}
+
+}  // namespace kelbo::internal

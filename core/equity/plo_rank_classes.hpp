@@ -1,0 +1,47 @@
+// PLO Monte Carlo over many boards. Without flushes a player's best score
+// depends only on the rank multiset of the five board cards, and there are
+// only 6,175 of those (five of 13 ranks, at most four of one). A long run
+// therefore gives each player a table of its best strength per multiset,
+// built once from its 455 three-rank scores (plo_hands.hpp), and a trial
+// reads it once: the multiset is found from the board's rank key, which the
+// drawing sums anyway, by the evaluator's own slot lookup. Strengths
+// (eval/strength.hpp) order hands exactly as scores do, in half the memory,
+// so the tables of two players fit the first-level cache.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "equity/plo_hands.hpp"
+#include "eval/strength.hpp"
+#include "eval/tables.hpp"
+#include "kelbo/kelbo.hpp"
+
+namespace kelbo::internal {
+
+inline constexpr std::size_t kBoardRankClasses = 6175;
+
+// Monte-Carlo runs of at least this many trials use the class tables; shorter
+// ones score boards from the three-rank tables alone, since building the
+// class tables costs about as much as this many trials save.
+inline constexpr std::uint64_t kPloClassTrialsFrom = 100000;
+
+struct BoardRankClasses {
+  // Class (0..6174) of each evaluator slot that holds a five-card rank
+  // multiset; the other slots are never read.
+  std::vector<std::uint16_t> of_slot;
+  // The ten three-rank multisets (triple_index) of each class.
+  std::vector<std::array<std::uint16_t, 10>> triples;
+};
+
+// Built on first use, read-only afterwards.
+const BoardRankClasses& board_rank_classes();
+
+// The best strength by ranks alone of each of `n` players on each board rank
+// class, player-minor (table[class * n + player]), so that one trial reads
+// one cache line for all players.
+std::vector<std::uint16_t> plo_class_strengths(std::span<const PloHand> hands);
+
+}  // namespace kelbo::internal
