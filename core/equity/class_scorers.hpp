@@ -13,6 +13,7 @@
 #include "equity/engine.hpp"
 #include "equity/hand_sums.hpp"
 #include "equity/plo_hands.hpp"
+#include "equity/plo_rank_classes.hpp"
 #include "eval/tables.hpp"
 #include "kelbo/kelbo.hpp"
 
@@ -100,9 +101,36 @@ class PloClassScorer {
     return any;
   }
 
+ protected:
+  std::span<const PloHand> hands() const noexcept { return hands_; }
+
  private:
   int n_;
   std::vector<PloHand> hands_;
+};
+
+// PLO boards with many missing cards, where the enumeration visits thousands
+// of rank multisets and many more flush corrections: a player's score by
+// ranks alone is read from its board-class table (plo_rank_classes.hpp),
+// found by the board's rank key, instead of from the board's ten triples.
+// The table costs tens of thousands of reads to build, so few boards are
+// better served by PloClassScorer.
+class PloTableScorer : public PloClassScorer {
+ public:
+  static constexpr bool kUsesBoardRanks = false;
+
+  explicit PloTableScorer(std::span<const CardMask> holes)
+      : PloClassScorer(holes), classes_(board_rank_classes()), table_(plo_class_scores(hands())) {}
+
+  void rank_scores(std::uint32_t board_key, const BoardRanks& /*ranks*/, std::uint32_t* out) const noexcept {
+    const auto n = static_cast<std::size_t>(players());
+    const std::uint32_t* best = &table_[board_rank_class(classes_, board_key) * n];
+    for (std::size_t i = 0; i < n; ++i) out[i] = best[i];
+  }
+
+ private:
+  const BoardRankClasses& classes_;
+  std::vector<std::uint32_t> table_;
 };
 
 }  // namespace kelbo::internal

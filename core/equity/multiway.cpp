@@ -205,7 +205,7 @@ class PloClassTrial {
   static constexpr std::size_t kFixedPlayers = 0;
 
   PloClassTrial(std::span<const CardMask> holes, CardMask board, const CardSums& sums)
-      : n_(holes.size()), board_(board), board_sum_(sums.of(board)), of_slot_(board_rank_classes().of_slot.data()) {
+      : n_(holes.size()), board_(board), board_sum_(sums.of(board)), classes_(board_rank_classes()) {
     std::vector<PloHand> hands;
     hands.reserve(holes.size());
     for (const CardMask hole : holes) hands.emplace_back(hole);
@@ -232,7 +232,7 @@ class PloClassTrial {
   void score(std::uint64_t drawn_sum, CardMask drawn, std::uint32_t* out) const noexcept {
     const std::uint64_t sum = board_sum_ + drawn_sum;
     // The low 32 bits of a hand sum are the rank key of its cards.
-    const std::uint16_t* best = &table_[of_slot_[rank_key_slot(static_cast<std::uint32_t>(sum))] * n_];
+    const std::uint16_t* best = &table_[board_rank_class(classes_, static_cast<std::uint32_t>(sum)) * n_];
     for (std::size_t i = 0; i < n_; ++i) out[i] = best[i];
     // Adding 5 to each suit counter sets its top bit when the board holds three or more of the suit.
     const std::uint64_t three = (sum + (0x5555ULL << kSuitCounterShift)) & kFlushBits;
@@ -252,7 +252,7 @@ class PloClassTrial {
   std::size_t n_;
   CardMask board_;
   std::uint64_t board_sum_;
-  const std::uint16_t* of_slot_;
+  const BoardRankClasses& classes_;
   std::vector<std::uint16_t> table_;
   std::vector<std::uint16_t> flushes_;   // blocks of kRankSets
   std::vector<std::size_t> flush_block_;  // start of player i's block for suit s at [i * 4 + s]
@@ -336,6 +336,10 @@ MultiwayEquity simulate_multiway(std::span<const CardMask> hole_masks, std::uint
       return empty_result(n);
     }
     const BoardSource source{board, ~used & kFullDeckMask, missing};
+    if (plo && missing >= kPloTableMissing) {
+      PloTableScorer scorer(holes);
+      return exact_multiway(source, scorer, n, out_trials);
+    }
     if (plo) {
       PloClassScorer scorer(holes);
       return exact_multiway(source, scorer, n, out_trials);

@@ -36,22 +36,37 @@ const BoardRankClasses& board_rank_classes() {
   return classes;
 }
 
-std::vector<std::uint16_t> plo_class_strengths(std::span<const PloHand> hands) {
-  const StrengthTables& s = strength_tables();
+namespace {
+
+// The class table of T = of(score) for every player: the maximum over a
+// class's ten triples of each player's three-rank value.
+template <class T, class Of>
+std::vector<T> class_table(std::span<const PloHand> hands, Of&& of) {
   const BoardRankClasses& classes = board_rank_classes();
   const std::size_t n = hands.size();
-  std::vector<std::uint16_t> by_triple(kTripleClasses * n);
+  std::vector<T> by_triple(kTripleClasses * n);
   for (std::size_t i = 0; i < n; ++i) {
-    for (std::size_t t = 0; t < kTripleClasses; ++t) by_triple[t * n + i] = strength_of_score(s, hands[i].triple_score(t));
+    for (std::size_t t = 0; t < kTripleClasses; ++t) by_triple[t * n + i] = of(hands[i].triple_score(t));
   }
-  std::vector<std::uint16_t> table(kBoardRankClasses * n);
+  std::vector<T> table(kBoardRankClasses * n);
   for (std::size_t c = 0; c < kBoardRankClasses; ++c) {
-    std::uint16_t* best = &table[c * n];
+    T* best = &table[c * n];
     for (const std::uint16_t t : classes.triples[c]) {
       for (std::size_t i = 0; i < n; ++i) best[i] = std::max(best[i], by_triple[t * n + i]);
     }
   }
   return table;
+}
+
+}  // namespace
+
+std::vector<std::uint16_t> plo_class_strengths(std::span<const PloHand> hands) {
+  const StrengthTables& s = strength_tables();
+  return class_table<std::uint16_t>(hands, [&](std::uint32_t score) { return strength_of_score(s, score); });
+}
+
+std::vector<std::uint32_t> plo_class_scores(std::span<const PloHand> hands) {
+  return class_table<std::uint32_t>(hands, [](std::uint32_t score) { return score; });
 }
 
 }  // namespace kelbo::internal

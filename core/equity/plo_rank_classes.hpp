@@ -28,6 +28,10 @@ inline constexpr std::size_t kBoardRankClasses = 6175;
 // class tables costs about as much as this many trials save.
 inline constexpr std::uint64_t kPloClassTrialsFrom = 100000;
 
+// Exact enumerations missing at least this many board cards (over 100,000
+// boards) read scores from the class tables too.
+inline constexpr int kPloTableMissing = 4;
+
 struct BoardRankClasses {
   // Class (0..6174) of each evaluator slot that holds a five-card rank
   // multiset; the other slots are never read.
@@ -43,5 +47,14 @@ const BoardRankClasses& board_rank_classes();
 // class, player-minor (table[class * n + player]), so that one trial reads
 // one cache line for all players.
 std::vector<std::uint16_t> plo_class_strengths(std::span<const PloHand> hands);
+
+// The same with the scores themselves (plo_score's without flushes), for
+// code that compares them with flush scores.
+std::vector<std::uint32_t> plo_class_scores(std::span<const PloHand> hands);
+
+// Class of the five-card board with this rank key.
+inline std::uint16_t board_rank_class(const BoardRankClasses& classes, std::uint32_t key) noexcept {
+  return classes.of_slot[rank_key_slot(key)];
+}
 
 }  // namespace kelbo::internal
