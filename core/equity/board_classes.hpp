@@ -200,7 +200,8 @@ class RestLists {
 //                                                   // that can give anyone a flush
 //   bool flush_scores(int suit, std::uint32_t board_ranks, std::uint32_t* out);
 //                                                   // flush scores (0: none); false if all 0
-// and the tally counts outcomes: add(scores, weight) and remove(scores, weight).
+// and the tally counts outcomes: add(scores, weight) and remove(scores, weight),
+// and may offer replace(old, new, weight) for remove(old) and add(new) at once.
 template <class Scorer, class Tally>
 void enumerate_board_classes(const BoardSource& source, Scorer& scorer, Tally& tally) {
   const std::array<std::uint8_t, 13> available = rank_counts(source.deck);
@@ -250,13 +251,17 @@ void enumerate_board_classes(const BoardSource& source, Scorer& scorer, Tally& t
         // A flush outscores whatever the same cards make by rank.
         auto correct = [&](std::uint32_t full_key, const BoardRanks& board_ranks, std::uint64_t weight) {
           scorer.rank_scores(full_key, board_ranks, ranks.data());
-          bool changed = false;
+          [[maybe_unused]] bool changed = false;  // read only by tallies without replace()
           for (int i = 0; i < scorer.players(); ++i) {  // a constant for a fixed player count
             const auto u = static_cast<std::size_t>(i);
             best[u] = std::max(ranks[u], flush[u]);
             changed |= best[u] != ranks[u];
           }
-          if (changed) {
+          if constexpr (requires { tally.replace(ranks.data(), best.data(), weight); }) {
+            // Whether the outcome changes is as good as random: a tally that
+            // moves its counts without a branch is cheaper than the test.
+            tally.replace(ranks.data(), best.data(), weight);
+          } else if (changed) {
             tally.remove(ranks.data(), weight);
             tally.add(best.data(), weight);
           }

@@ -24,6 +24,13 @@ struct HeadsUpTally {
     ties -= s[0] == s[1] ? weight : 0;
     trials -= weight;
   }
+  // remove(old, weight) and add(now, weight) in one, without a branch: the
+  // outcome's change is weight times the difference of two comparisons,
+  // carried through unsigned arithmetic.
+  void replace(const std::uint32_t* old, const std::uint32_t* now, std::uint64_t weight) noexcept {
+    wins += weight * (static_cast<std::uint64_t>(now[0] > now[1]) - static_cast<std::uint64_t>(old[0] > old[1]));
+    ties += weight * (static_cast<std::uint64_t>(now[0] == now[1]) - static_cast<std::uint64_t>(old[0] == old[1]));
+  }
 };
 
 // splits[k * n + i]: boards on which player i held the best hand with k - 1
