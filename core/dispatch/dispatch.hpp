@@ -55,6 +55,33 @@
 #define KELBO_DISPATCH_X86 0
 #endif
 
+// Which hand-written SIMD kernels exist: every one in a dispatch build, where
+// simd_isa() picks one at run time; in a build without dispatch (KELBO_NATIVE
+// for one machine) those the compiler's own target allows, and simd_isa()
+// names the best of them for good. Test KELBO_SIMD_AVX2 / KELBO_SIMD_AVX512,
+// not KELBO_DISPATCH_X86, around such a kernel.
+#if KELBO_DISPATCH_X86
+#define KELBO_SIMD_AVX2 1
+#define KELBO_SIMD_AVX512 1
+#else
+#if (defined(__x86_64__) || defined(_M_X64)) && (defined(__GNUC__) || defined(__clang__)) && defined(__AVX2__) && \
+    defined(__BMI2__) && defined(__POPCNT__) && defined(__FMA__)
+#define KELBO_SIMD_AVX2 1
+#define KELBO_TARGET_X86_64_V3
+#if defined(__AVX512F__) && defined(__AVX512BW__) && defined(__AVX512CD__) && defined(__AVX512DQ__) && \
+    defined(__AVX512VL__)
+#define KELBO_SIMD_AVX512 1
+#define KELBO_TARGET_AVX512
+#endif
+#endif
+#endif
+#ifndef KELBO_SIMD_AVX2
+#define KELBO_SIMD_AVX2 0
+#endif
+#ifndef KELBO_SIMD_AVX512
+#define KELBO_SIMD_AVX512 0
+#endif
+
 #if defined(__GNUC__) || defined(__clang__)
 #define KELBO_FLATTEN __attribute__((flatten))
 #else
@@ -90,6 +117,19 @@ Isa active_isa() noexcept;
 // For tests and benchmarks: makes every later kernel call, on any thread,
 // take `isa`. Returns false and changes nothing when it is not supported.
 bool force_isa(Isa isa) noexcept;
+
+// The SIMD kernels to run now (see KELBO_SIMD_AVX2 above).
+inline Isa simd_isa() noexcept {
+#if KELBO_DISPATCH_X86
+  return active_isa();
+#elif KELBO_SIMD_AVX512
+  return Isa::Avx512;
+#elif KELBO_SIMD_AVX2
+  return Isa::X86_64_V3;
+#else
+  return Isa::Baseline;
+#endif
+}
 
 template <class Kernel>
 KELBO_FLATTEN decltype(auto) run_baseline(Kernel& kernel) {

@@ -12,7 +12,7 @@
 #include "parallel/runner.hpp"
 #include "range_equity/board_engine.hpp"
 
-#if KELBO_DISPATCH_X86
+#if KELBO_SIMD_AVX512
 #include <immintrin.h>
 #endif
 
@@ -82,7 +82,7 @@ void fill_holdem_entries(const StrengthTables& strength, CardMask combo, const H
   }
 }
 
-#if KELBO_DISPATCH_X86
+#if KELBO_SIMD_AVX512
 // The same sixteen boards a step, the three table reads as gathers. The
 // 16-bit tables are gathered as 32-bit words at 2-byte steps and the upper
 // half dropped; the word of a table's last entry ends inside the next member
@@ -149,8 +149,8 @@ void fill_holdem(const StrengthTables& strength, std::uint16_t* entries, std::si
     const HandKey combo_key = hand_key(combo);
     std::uint16_t* row = entries + r * width + board_begin;
     std::size_t done = 0;
-#if KELBO_DISPATCH_X86
-    if (dispatch::active_isa() == dispatch::Isa::Avx512) {
+#if KELBO_SIMD_AVX512
+    if (dispatch::simd_isa() == dispatch::Isa::Avx512) {
       done = fill_holdem_entries_avx512(strength, combo, combo_key, keys, slice, count, row);
     }
 #endif

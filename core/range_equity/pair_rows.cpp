@@ -5,7 +5,7 @@
 #include "parallel/runner.hpp"
 #include "range_equity/board_engine.hpp"
 
-#if KELBO_DISPATCH_X86
+#if KELBO_SIMD_AVX2
 #include <immintrin.h>
 #endif
 
@@ -75,7 +75,7 @@ void compare_block_plain(const HeroRows& hero, const std::uint16_t* const* villa
   }
 }
 
-#if KELBO_DISPATCH_X86
+#if KELBO_SIMD_AVX2
 // The vector kernels keep the four lanes of sums in named registers: with
 // arrays the compiler copied them between registers on every step.
 
@@ -143,6 +143,9 @@ KELBO_TARGET_X86_64_V3 void compare_block_avx2(const HeroRows& hero, const std::
   }
 }
 
+#endif
+
+#if KELBO_SIMD_AVX512
 // AVX-512 has no vpsignw: sign(u - v) is u - v clamped to [-1, 1].
 KELBO_TARGET_AVX512 inline __m512i add_sign(__m512i acc, __m512i u, __m512i v) noexcept {
   const __m512i d = _mm512_sub_epi16(u, v);
@@ -223,13 +226,17 @@ KELBO_TARGET_AVX512 void compare_block_avx512(const HeroRows& hero, const std::u
 template <bool CountBothDead>
 void compare_block(const HeroRows& hero, const std::uint16_t* const* villains, std::size_t count,
                    std::size_t stride, RowCount* out) noexcept {
-#if KELBO_DISPATCH_X86
-  switch (dispatch::active_isa()) {
-    case dispatch::Isa::Avx512: return compare_block_avx512<CountBothDead>(hero, villains, count, stride, out);
-    case dispatch::Isa::X86_64_V3: return compare_block_avx2<CountBothDead>(hero, villains, count, stride, out);
+  switch (dispatch::simd_isa()) {
+    case dispatch::Isa::Avx512:
+#if KELBO_SIMD_AVX512
+      return compare_block_avx512<CountBothDead>(hero, villains, count, stride, out);
+#endif
+    case dispatch::Isa::X86_64_V3:
+#if KELBO_SIMD_AVX2
+      return compare_block_avx2<CountBothDead>(hero, villains, count, stride, out);
+#endif
     case dispatch::Isa::Baseline: break;
   }
-#endif
   compare_block_plain<CountBothDead>(hero, villains, count, stride, out);
 }
 
