@@ -29,15 +29,6 @@ BoardRankClasses build_board_rank_classes() {
   return classes;
 }
 
-}  // namespace
-
-const BoardRankClasses& board_rank_classes() {
-  static const BoardRankClasses classes = build_board_rank_classes();
-  return classes;
-}
-
-namespace {
-
 // The class table of T = of(score) for every player: the maximum over a
 // class's ten triples of each player's three-rank value.
 template <class T, class Of>
@@ -59,6 +50,11 @@ std::vector<T> class_table(std::span<const PloHand> hands, Of&& of) {
 }
 
 }  // namespace
+
+const BoardRankClasses& board_rank_classes() {
+  static const BoardRankClasses classes = build_board_rank_classes();
+  return classes;
+}
 
 std::vector<std::uint16_t> plo_class_strengths(std::span<const PloHand> hands) {
   const StrengthTables& s = strength_tables();

@@ -1,12 +1,13 @@
-// PLO Monte Carlo over many boards. Without flushes a player's best score
+// PLO engines over many boards. Without flushes a player's best score
 // depends only on the rank multiset of the five board cards, and there are
-// only 6,175 of those (five of 13 ranks, at most four of one). A long run
-// therefore gives each player a table of its best strength per multiset,
-// built once from its 455 three-rank scores (plo_hands.hpp), and a trial
-// reads it once: the multiset is found from the board's rank key, which the
-// drawing sums anyway, by the evaluator's own slot lookup. Strengths
-// (eval/strength.hpp) order hands exactly as scores do, in half the memory,
-// so the tables of two players fit the first-level cache.
+// only 6,175 of those (five of 13 ranks, at most four of one). Long
+// Monte-Carlo runs and preflop enumerations therefore give each player a
+// table of its best value per multiset, built once from its 455 three-rank
+// scores (plo_hands.hpp), and read it once a board: the multiset is found
+// from the board's rank key (which the drawing and the enumeration sum
+// anyway) by the evaluator's own slot lookup. Strengths (eval/strength.hpp)
+// order hands exactly as scores do, in half the memory, so the Monte-Carlo
+// tables of two players fit the first-level cache.
 #pragma once
 
 #include <array>
@@ -24,8 +25,8 @@ namespace kelbo::internal {
 inline constexpr std::size_t kBoardRankClasses = 6175;
 
 // Monte-Carlo runs of at least this many trials use the class tables; shorter
-// ones score boards from the three-rank tables alone, since building the
-// class tables costs about as much as this many trials save.
+// ones score boards from the three-rank tables alone. Building the class and
+// flush tables of two players costs about what 20,000 trials save.
 inline constexpr std::uint64_t kPloClassTrialsFrom = 100000;
 
 // Exact enumerations missing at least this many board cards (over 100,000
