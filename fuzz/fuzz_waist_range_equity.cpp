@@ -85,7 +85,9 @@ void make_range(FuzzedDataProvider& in, int game, RangeHandle& out) {
     if (kelbo_range_create_from_combos(masks.data(), weights.data(), static_cast<int>(masks.size()), game,
                                        &out.owned) != KELBO_OK) {
       FUZZ_REQUIRE(out.owned == nullptr);  // a short draw can give a hand too few cards
-      FUZZ_REQUIRE(kelbo_range_create(&out.owned) == KELBO_OK);
+      // An empty range of the same game: kelbo_range_create's is Hold'em,
+      // which a PLO range on the other side rightly refuses.
+      FUZZ_REQUIRE(kelbo_range_create_from_combos(nullptr, nullptr, 0, game, &out.owned) == KELBO_OK);
     }
     out.handle = out.owned;
   }
@@ -150,7 +152,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // Exact only where it is cheap: from the flop on, from the turn on for PLO.
     case 0: options.iterations = board_cards >= (hero_game == KELBO_GAME_PLO ? 4 : 3) ? 0 : 300; break;
     case 1: options.iterations = -in.ConsumeIntegralInRange(1, 100); break;
-    default: options.iterations = in.ConsumeIntegralInRange(1, hero_game == KELBO_GAME_PLO ? 300 : 1000); break;
+    // A PLO cache entry costs sixty evaluations, and a notation range has hundreds of combos.
+    default: options.iterations = in.ConsumeIntegralInRange(1, hero_game == KELBO_GAME_PLO ? 40 : 1000); break;
   }
   const int mode = in.ConsumeIntegralInRange(0, 15) == 0 ? in.ConsumeIntegral<int>() : in.ConsumeIntegralInRange(0, 1);
   const int nulls = in.ConsumeIntegralInRange(0, 31);  // 0: hero, 1: villain, 2: options, 3: out_result
