@@ -34,9 +34,11 @@ for name in "${targets[@]}"; do
   corpus=build/fuzz/corpus/$name
   log=build/fuzz/artifacts/$name.campaign.log
   mkdir -p "$corpus"
+  regressions=()  # inputs that once failed, kept in the source tree
+  [ -d "fuzz/regressions/$name" ] && regressions=("fuzz/regressions/$name")
   echo "== $name: $runs inputs"
   if ! build/fuzz/fuzz/"$name" "${dict[@]}" -runs="$runs" -max_len=256 -timeout=300 -print_final_stats=1 \
-      -artifact_prefix=build/fuzz/artifacts/ "$corpus" >"$log" 2>&1; then
+      -artifact_prefix=build/fuzz/artifacts/ "$corpus" "${regressions[@]}" >"$log" 2>&1; then
     tail -n 40 "$log"
     echo "$name: finding; reproducer in build/fuzz/artifacts/" >&2
     exit 1

@@ -182,8 +182,13 @@ if [ "$fuzz_smoke" != "0" ]; then
     dict=()
     case $name in fuzz_holdem_range | fuzz_plo_range) dict=(-dict=fuzz/range.dict) ;; esac
     log=build/fuzz/artifacts/$name.log
+    # Inputs that once failed (fuzz/regressions/<target>) run first; new
+    # inputs go to the scratch corpus, never into the source tree.
+    corpus=(build/fuzz/smoke-corpus/$name)
+    mkdir -p "${corpus[0]}"
+    [ -d "fuzz/regressions/$name" ] && corpus+=("fuzz/regressions/$name")
     if "$target" "${dict[@]}" -seed=1 -runs=20000 -max_total_time=8 -max_len=256 -timeout=30 \
-        -artifact_prefix=build/fuzz/artifacts/ >"$log" 2>&1; then
+        -artifact_prefix=build/fuzz/artifacts/ "${corpus[@]}" >"$log" 2>&1; then
       echo "-- $name: $(grep -E '^Done' "$log")"
     else
       tail -n 40 "$log"
