@@ -32,6 +32,23 @@ STOPPED_WITHIN = 2.0
 SIGNAL_AFTER = 0.3
 
 
+@pytest.fixture(autouse=True)
+def _sigint_raises():
+    """Ctrl-C raises KeyboardInterrupt here even when the runner was started with SIGINT ignored.
+
+    A shell starts a background job (`cmd &`, nohup) with SIGINT ignored, and Python then leaves
+    it ignored: no signal would reach the calls under test.
+    """
+    previous = signal.signal(signal.SIGINT, signal.default_int_handler)
+    yield
+    signal.signal(signal.SIGINT, previous)
+
+
+def _sigint_default():
+    """In a child before exec: the default SIGINT action, so that Python installs its handler."""
+    signal.signal(signal.SIGINT, signal.SIG_DFL)
+
+
 def _native_threads() -> int:
     return len(os.listdir("/proc/self/task"))
 
@@ -192,7 +209,7 @@ def test_cli_ctrl_c_prints_one_line_and_exits_130():
     proc = subprocess.Popen(
         [sys.executable, "-m", "kelbo", "range-equity", "22+,A2s+,KTo+", "22+,AJo+", "--mc", "1000000000",
          "--seed", "1"],
-        stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True, cwd=ROOT,
+        stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True, cwd=ROOT, preexec_fn=_sigint_default,
     )
     # Signal once the calculation runs: its worker threads have started.
     deadline = time.monotonic() + 60
