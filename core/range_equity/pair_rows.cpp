@@ -251,6 +251,60 @@ std::vector<std::int32_t> dead_counts(const EvalCache& cache) {
   return dead;
 }
 
+// Rows that appear in both lists (a range against itself, or a narrow range
+// against a wider one that holds it) meet twice: hero a against villain b and
+// hero b against villain a. The counts of the second are those of the first
+// with the lead negated, so the square of such rows is compared once, one
+// triangle of it, before the pair loop reads it. Worth it from this many
+// shared rows; above the upper bound the square would not fit in 16 MB.
+constexpr std::size_t kMinSharedRows = 8;
+constexpr std::size_t kMaxSharedRows = 1448;
+
+struct SharedSquare {
+  std::size_t size = 0;
+  std::vector<RowCount> counts;             // counts[a * size + b]: row a as hero against row b as villain
+  std::vector<std::int32_t> hero_index;     // per hero combo: its row's place in the square, or -1
+  std::vector<std::int32_t> villain_index;  // per villain combo: the same
+  // The rows of the villain combos outside the square, in list order: a
+  // block of heroes in the square compares only these.
+  std::vector<const std::uint16_t*> other_rows;
+
+  const RowCount& at(std::int32_t hero_row, std::int32_t villain_row) const noexcept {
+    return counts[static_cast<std::size_t>(hero_row) * size + static_cast<std::size_t>(villain_row)];
+  }
+};
+
+template <bool CountBothDead>
+void fill_square(const EvalCache& cache, std::span<const std::uint16_t* const> rows, std::int32_t workers,
+                 std::vector<RowCount>& counts) {
+  const std::size_t n = rows.size();
+  const std::size_t blocks = (n + kHeroBlock - 1) / kHeroBlock;
+  // Block b compares its rows with every row from its first on, and writes
+  // both (a, c) and (c, a); no two blocks write the same entry.
+  auto run_block = [&](std::uint64_t b) {
+    poll_stop();
+    const std::size_t first = static_cast<std::size_t>(b) * kHeroBlock;
+    const std::size_t last = std::min(first + kHeroBlock, n);
+    HeroRows hero{};
+    for (std::size_t t = 0; t < kHeroBlock; ++t) hero[t] = rows[std::min(first + t, last - 1)];
+    std::vector<RowCount> block((n - first) * kHeroBlock);
+    compare_block<CountBothDead>(hero, rows.data() + first, n - first, cache.stride, block.data());
+    for (std::size_t a = first; a < last; ++a) {
+      for (std::size_t c = first; c < n; ++c) {
+        const RowCount& count = block[(c - first) * kHeroBlock + (a - first)];
+        counts[a * n + c] = count;
+        counts[c * n + a] = {-count.lead_all, count.both_dead};
+      }
+    }
+  };
+  const auto threads = std::min<std::size_t>(static_cast<std::size_t>(std::max(workers, 1)), blocks);
+  if (threads > 1) {
+    run_chunks_parallel(blocks, static_cast<std::int32_t>(threads), run_block);
+  } else {
+    for (std::size_t b = 0; b < blocks; ++b) run_block(b);
+  }
+}
+
 // The pot shares of a block of hero combos against every villain combo
 // (BlockShare in pair_accumulation.hpp).
 class BlockScorer {
@@ -258,33 +312,49 @@ class BlockScorer {
   static constexpr std::size_t kBlock = kHeroBlock;
 
   BlockScorer(const EvalCache& cache, std::span<const CachedCombo> hero, std::span<const CachedCombo> villain,
-              std::int32_t shared_valid)
+              std::int32_t shared_valid, std::int32_t workers)
       : cache_(cache), hero_(hero), villain_(villain), dead_(dead_counts(cache)), shared_valid_(shared_valid) {
     villain_rows_.reserve(villain.size());
     for (const CachedCombo& vc : villain) villain_rows_.push_back(cache.row(vc.row));
+    build_square(workers);
   }
 
   void score_block(std::size_t begin, std::size_t end, double* shares) const {
     // A short last block repeats its last hero row; those counts are unused.
     HeroRows rows{};
-    for (std::size_t t = 0; t < kBlock; ++t) rows[t] = cache_.row(hero_[std::min(begin + t, end - 1)].row);
+    bool in_square = square_.size > 0;
+    for (std::size_t t = 0; t < kBlock; ++t) {
+      const std::size_t i = std::min(begin + t, end - 1);
+      rows[t] = cache_.row(hero_[i].row);
+      in_square = in_square && square_.hero_index[i] >= 0;
+    }
+    // A block of heroes all in the square compares only the villains outside it.
+    const std::vector<const std::uint16_t*>& compared = in_square ? square_.other_rows : villain_rows_;
     const std::size_t v = villain_.size();
-    std::vector<RowCount> counts(v * kBlock);
+    std::vector<RowCount> counts(compared.size() * kBlock);
     if (shared_valid_ > 0) {
-      compare_block<false>(rows, villain_rows_.data(), v, cache_.stride, counts.data());
+      compare_block<false>(rows, compared.data(), compared.size(), cache_.stride, counts.data());
     } else {
-      compare_block<true>(rows, villain_rows_.data(), v, cache_.stride, counts.data());
+      compare_block<true>(rows, compared.data(), compared.size(), cache_.stride, counts.data());
     }
     const auto boards = static_cast<std::int32_t>(cache_.boards);
     const auto padding = static_cast<std::int32_t>(cache_.stride - cache_.boards);
     for (std::size_t t = 0; t < end - begin; ++t) {
       const std::int32_t dead_u = dead_[hero_[begin + t].row];
+      std::size_t other = 0;  // place of the next villain outside the square in `compared`
       for (std::size_t k = 0; k < v; ++k) {
-        const RowCount& count = counts[k * kBlock + t];
+        const RowCount* count = nullptr;
+        if (!in_square) {
+          count = &counts[k * kBlock + t];
+        } else if (square_.villain_index[k] >= 0) {
+          count = &square_.at(square_.hero_index[begin + t], square_.villain_index[k]);
+        } else {
+          count = &counts[other++ * kBlock + t];
+        }
         const std::int32_t dead_v = dead_[villain_[k].row];
         const std::int32_t valid =
-            shared_valid_ > 0 ? shared_valid_ : boards - dead_u - dead_v + count.both_dead - padding;
-        const std::int32_t lead = count.lead_all + dead_u - dead_v;
+            shared_valid_ > 0 ? shared_valid_ : boards - dead_u - dead_v + count->both_dead - padding;
+        const std::int32_t lead = count->lead_all + dead_u - dead_v;
         // 2 wins + ties = valid + wins - losses; halving it gives 0.5 ties + wins exactly.
         shares[t * v + k] = valid == 0 ? -1.0 : 0.5 * static_cast<double>(valid + lead) / static_cast<double>(valid);
       }
@@ -292,22 +362,50 @@ class BlockScorer {
   }
 
  private:
+  void build_square(std::int32_t workers) {
+    constexpr std::int32_t kNone = -1;
+    std::vector<std::int32_t> place(cache_.rows, kNone);
+    std::vector<std::uint8_t> in_hero(cache_.rows, 0);
+    for (const CachedCombo& hc : hero_) in_hero[hc.row] = 1;
+    std::vector<const std::uint16_t*> rows;
+    for (const CachedCombo& vc : villain_) {
+      if (in_hero[vc.row] != 0 && place[vc.row] == kNone) {
+        place[vc.row] = static_cast<std::int32_t>(rows.size());
+        rows.push_back(cache_.row(vc.row));
+      }
+    }
+    if (rows.size() < kMinSharedRows || rows.size() > kMaxSharedRows) return;
+    square_.size = rows.size();
+    square_.counts.resize(rows.size() * rows.size());
+    if (shared_valid_ > 0) {
+      fill_square<false>(cache_, rows, workers, square_.counts);
+    } else {
+      fill_square<true>(cache_, rows, workers, square_.counts);
+    }
+    for (const CachedCombo& hc : hero_) square_.hero_index.push_back(place[hc.row]);
+    for (std::size_t k = 0; k < villain_.size(); ++k) {
+      square_.villain_index.push_back(place[villain_[k].row]);
+      if (place[villain_[k].row] == kNone) square_.other_rows.push_back(villain_rows_[k]);
+    }
+  }
+
   const EvalCache& cache_;
   std::span<const CachedCombo> hero_;
   std::span<const CachedCombo> villain_;
   std::vector<std::int32_t> dead_;
   std::vector<const std::uint16_t*> villain_rows_;
   std::int32_t shared_valid_;
+  SharedSquare square_;
 };
 
 }  // namespace
 
 PairTotals accumulate_pairs(const EvalCache& cache, std::span<const CachedCombo> hero,
                             std::span<const CachedCombo> villain, std::int32_t threads, std::int32_t shared_valid) {
-  const BlockScorer scorer(cache, hero, villain, shared_valid);
-  // The pair loop caps the workers at its row count.
+  // The pair loop caps the workers at its row count, the square at its blocks.
   const std::int32_t requested = choose_workers(threads, std::uint64_t{hero.size()} * villain.size() * cache.boards,
                                                 kParallelPairWork, kNoWorkerCap);
+  const BlockScorer scorer(cache, hero, villain, shared_valid, requested);
   return accumulate_pair_rows(hero, villain, requested, scorer);
 }
 

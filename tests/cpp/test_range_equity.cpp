@@ -215,14 +215,30 @@ INSTANTIATE_TEST_SUITE_P(
         ReferenceCase{"three_rows_flop", "AhAs", "KdKc, 7h7s:0.5", "Qc8c3s", GameType::Holdem},
         ReferenceCase{"plo_turn", "AAKK, AsKsQsJs, JhTh9d8d", "QQ**ss, 7654", "KdQh8c2s", GameType::Plo},
         // Enough boards for several tiles of prepared PLO boards.
-        ReferenceCase{"plo_flop", "AsAhKsKh, AdAcKdKc:0.5", "QQJJds, 7h6h5c4c", "Qc8d2s", GameType::Plo}),
+        ReferenceCase{"plo_flop", "AsAhKsKh, AdAcKdKc:0.5", "QQJJds, 7h6h5c4c", "Qc8d2s", GameType::Plo},
+        // Combos in both ranges are compared once for both orders: a range
+        // against itself, blocks of four heroes that are partly in the other
+        // range, and PLO.
+        ReferenceCase{"range_against_itself_flop", "TT+, AKs, 76s:0.5", "TT+, AKs, 76s:0.5", "Jc8d3h",
+                      GameType::Holdem},
+        ReferenceCase{"partly_shared_turn", "AKs, 98s, QQ+, 54s:0.3", "JTs, QQ+:0.5, AKs", "Qd9c4h2s",
+                      GameType::Holdem},
+        ReferenceCase{"plo_shared_turn", "AAKK, JJ88", "AAKK:0.5, 7654ds", "Qd9d4h2s", GameType::Plo}),
     [](const auto& p) { return std::string(p.param.name); });
 
 // Sampled boards repeat and may hold the combos' cards; each pair counts only
 // the boards where both hands play.
-TEST(RangeEquity, PerComboOnSampledBoardsMatchesPlainLoops) {
-  const Range hero = Range::from_string("AA, KQs:0.4, 65s");
-  const Range villain = Range::from_string("QQ+:0.7, AK, T9s");
+struct SampledCase {
+  const char* name;
+  const char* hero;
+  const char* villain;
+};
+
+class RangeEquitySampledBoards : public testing::TestWithParam<SampledCase> {};
+
+TEST_P(RangeEquitySampledBoards, PerComboMatchesPlainLoops) {
+  const Range hero = Range::from_string(GetParam().hero);
+  const Range villain = Range::from_string(GetParam().villain);
   const CardMask flop = cards("Qd9c4h");
   kelbo::FastRng rng(9);
   const auto boards = kelbo::internal::build_board_list(flop, 300, rng).boards;
@@ -237,6 +253,12 @@ TEST(RangeEquity, PerComboOnSampledBoardsMatchesPlainLoops) {
     EXPECT_NEAR(got.hero_aggregate_equity, want.aggregate, 1e-12);
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Cases, RangeEquitySampledBoards,
+                         testing::Values(SampledCase{"apart", "AA, KQs:0.4, 65s", "QQ+:0.7, AK, T9s"},
+                                         // Combos in both ranges, with the dead counts of sampled boards.
+                                         SampledCase{"shared", "AA, KQs:0.4, 65s, JJ", "QQ+:0.7, AK, JJ, T9s"}),
+                         [](const auto& p) { return std::string(p.param.name); });
 
 // Rows of a hundred thousand boards and more: the vector kernels sum signs in
 // 16-bit lanes and widen them part way along such rows. Boards sampled before
