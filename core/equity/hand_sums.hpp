@@ -24,6 +24,14 @@ inline constexpr int kSuitCounterShift = 32;
 inline constexpr std::uint64_t kFlushProbe = 0x3333ULL << kSuitCounterShift;  // +3 on every suit counter
 inline constexpr std::uint64_t kFlushBits = 0x8888ULL << kSuitCounterShift;   // the counters' top bits
 
+// The suit a five-card board's sum holds three or more cards of (a PLO
+// flush needs three from the board), or -1. Adding 5 to each suit counter
+// sets its top bit exactly then, and five cards hold three of one suit at most.
+inline int board_three_suit(std::uint64_t board_sum) noexcept {
+  const std::uint64_t three = (board_sum + (0x5555ULL << kSuitCounterShift)) & kFlushBits;
+  return three == 0 ? -1 : (std::countr_zero(three) - kSuitCounterShift - 3) >> 2;
+}
+
 // Per-card hand sums, built once per computation.
 class CardSums {
  public:

@@ -174,10 +174,7 @@ class PloTrial {
     for (CardMask d = drawn; d != 0; d &= d - 1) ranks[static_cast<std::size_t>(j++)] = static_cast<std::uint8_t>(std::countr_zero(d) % 13);
     const std::array<std::uint16_t, 10> triples = board_triples(ranks);
     for (std::size_t i = 0; i < hands_.size(); ++i) out[i] = hands_[i].rank_score(triples);
-    // Adding 5 to each suit counter sets its top bit when the board holds three or more of the suit.
-    const std::uint64_t three = (board_sum_ + drawn_sum + (0x5555ULL << kSuitCounterShift)) & kFlushBits;
-    if (three != 0) {
-      const int suit = (std::countr_zero(three) - kSuitCounterShift - 3) >> 2;
+    if (const int suit = board_three_suit(board_sum_ + drawn_sum); suit >= 0) {
       const std::uint32_t board_ranks = suit_ranks(board_ | drawn, suit);
       for (std::size_t i = 0; i < hands_.size(); ++i) {
         const std::uint32_t hole_ranks = hands_[i].suit_ranks(suit);
@@ -234,10 +231,7 @@ class PloClassTrial {
     // The low 32 bits of a hand sum are the rank key of its cards.
     const std::uint16_t* best = &table_[board_rank_class(classes_, static_cast<std::uint32_t>(sum)) * n_];
     for (std::size_t i = 0; i < n_; ++i) out[i] = best[i];
-    // Adding 5 to each suit counter sets its top bit when the board holds three or more of the suit.
-    const std::uint64_t three = (sum + (0x5555ULL << kSuitCounterShift)) & kFlushBits;
-    if (three != 0) {
-      const int suit = (std::countr_zero(three) - kSuitCounterShift - 3) >> 2;
+    if (const int suit = board_three_suit(sum); suit >= 0) {
       const std::uint32_t board_ranks = suit_ranks(board_ | drawn, suit);
       for (std::size_t i = 0; i < n_; ++i) {
         const std::uint16_t f = flushes_[flush_block_[i * 4 + static_cast<std::size_t>(suit)] + board_ranks];
