@@ -114,13 +114,17 @@ class PloClassScorer {
 // ranks alone is read from its board-class table (plo_rank_classes.hpp),
 // found by the board's rank key, instead of from the board's ten triples.
 // The table costs tens of thousands of reads to build, so few boards are
-// better served by PloClassScorer.
-class PloTableScorer : public PloClassScorer {
+// better served by PloClassScorer. A nonzero `FixedPlayers` fixes the player
+// count as for Hold'em.
+template <int FixedPlayers = 0>
+class BasicPloTableScorer : public PloClassScorer {
  public:
   static constexpr bool kUsesBoardRanks = false;
 
-  explicit PloTableScorer(std::span<const CardMask> holes)
+  explicit BasicPloTableScorer(std::span<const CardMask> holes)
       : PloClassScorer(holes), classes_(board_rank_classes()), table_(plo_class_scores(hands())) {}
+
+  int players() const noexcept { return FixedPlayers != 0 ? FixedPlayers : PloClassScorer::players(); }
 
   void rank_scores(std::uint32_t board_key, const BoardRanks& /*ranks*/, std::uint32_t* out) const noexcept {
     const auto n = static_cast<std::size_t>(players());
@@ -132,5 +136,8 @@ class PloTableScorer : public PloClassScorer {
   const BoardRankClasses& classes_;
   std::vector<std::uint32_t> table_;
 };
+
+using PloTableScorer = BasicPloTableScorer<>;
+using HeadsUpPloTableScorer = BasicPloTableScorer<2>;
 
 }  // namespace kelbo::internal

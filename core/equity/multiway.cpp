@@ -109,11 +109,24 @@ MultiwayEquity empty_result(std::size_t n) {
   return result;
 }
 
-template <class Scorer>
-MultiwayEquity exact_multiway(const BoardSource& source, Scorer& scorer, std::size_t n,
-                              std::uint64_t& out_trials) {
-  MultiwayTally tally(n);
-  enumerate_board_classes(source, scorer, tally);
+// A heads-up tally read as MultiwayTally's split counts.
+class HeadsUpSplits {
+ public:
+  explicit HeadsUpSplits(const HeadsUpTally& tally) noexcept : tally_(tally) {}
+
+  std::uint64_t splits(std::size_t k, std::size_t player) const noexcept {
+    if (k == 2) return tally_.ties;
+    return player == 0 ? tally_.wins : tally_.trials - tally_.wins - tally_.ties;
+  }
+  std::uint64_t chops() const noexcept { return tally_.ties; }
+  std::uint64_t trials() const noexcept { return tally_.trials; }
+
+ private:
+  const HeadsUpTally& tally_;
+};
+
+template <class Splits>
+MultiwayEquity multiway_result(const Splits& tally, std::size_t n, std::uint64_t& out_trials) {
   MultiwayEquity result = empty_result(n);
   out_trials = tally.trials();
   if (tally.trials() == 0) return result;
@@ -130,6 +143,25 @@ MultiwayEquity exact_multiway(const BoardSource& source, Scorer& scorer, std::si
   }
   result.chop_rate = static_cast<double>(tally.chops()) / t;
   return result;
+}
+
+template <class Scorer>
+MultiwayEquity exact_multiway(const BoardSource& source, Scorer& scorer, std::size_t n,
+                              std::uint64_t& out_trials) {
+  MultiwayTally tally(n);
+  enumerate_board_classes(source, scorer, tally);
+  return multiway_result(tally, n, out_trials);
+}
+
+// Heads-up PLO from many missing cards: the player count is fixed and the
+// tally moves its counts without branches. Every PLO hand scores above 0, so
+// every board counts, as MultiwayTally would count it.
+MultiwayEquity exact_plo_heads_up(const BoardSource& source, std::span<const CardMask> holes,
+                                  std::uint64_t& out_trials) {
+  HeadsUpPloTableScorer scorer(holes);
+  HeadsUpTally tally;
+  enumerate_board_classes(source, scorer, tally);
+  return multiway_result(HeadsUpSplits(tally), 2, out_trials);
 }
 
 // Hold'em players scored from hand sums; kPlayers fixes the count.
@@ -330,6 +362,7 @@ MultiwayEquity simulate_multiway(std::span<const CardMask> hole_masks, std::uint
       return empty_result(n);
     }
     const BoardSource source{board, ~used & kFullDeckMask, missing};
+    if (plo && missing >= kPloTableMissing && n == 2) return exact_plo_heads_up(source, holes, out_trials);
     if (plo && missing >= kPloTableMissing) {
       PloTableScorer scorer(holes);
       return exact_multiway(source, scorer, n, out_trials);
