@@ -228,10 +228,12 @@ class PloTrial {
 // suit, one read of each player's flush table for that suit: the best flush
 // strength for every set of board ranks in the suit (all zero where the
 // player holds fewer than two of it). The scores are strengths, which rank
-// the players exactly as PloTrial's scores do.
+// the players exactly as PloTrial's scores do. A nonzero kPlayers fixes
+// the player count, which unrolls the per-player loops.
+template <std::size_t kPlayers = 0>
 class PloClassTrial {
  public:
-  static constexpr std::size_t kFixedPlayers = 0;
+  static constexpr std::size_t kFixedPlayers = kPlayers;
 
   PloClassTrial(std::span<const CardMask> holes, CardMask board, const CardSums& sums)
       : n_(holes.size()), board_(board), board_sum_(sums.of(board)), classes_(board_rank_classes()) {
@@ -261,11 +263,12 @@ class PloClassTrial {
   void score(std::uint64_t drawn_sum, CardMask drawn, std::uint32_t* out) const noexcept {
     const std::uint64_t sum = board_sum_ + drawn_sum;
     // The low 32 bits of a hand sum are the rank key of its cards.
-    const std::uint16_t* best = &table_[board_rank_class(classes_, static_cast<std::uint32_t>(sum)) * n_];
-    for (std::size_t i = 0; i < n_; ++i) out[i] = best[i];
+    const std::size_t n = kPlayers > 0 ? kPlayers : n_;
+    const std::uint16_t* best = &table_[board_rank_class(classes_, static_cast<std::uint32_t>(sum)) * n];
+    for (std::size_t i = 0; i < n; ++i) out[i] = best[i];
     if (const int suit = board_three_suit(sum); suit >= 0) {
       const std::uint32_t board_ranks = suit_ranks(board_ | drawn, suit);
-      for (std::size_t i = 0; i < n_; ++i) {
+      for (std::size_t i = 0; i < n; ++i) {
         const std::uint16_t f = flushes_[flush_block_[i * 4 + static_cast<std::size_t>(suit)] + board_ranks];
         out[i] = std::max<std::uint32_t>(out[i], f);
       }
@@ -377,9 +380,13 @@ MultiwayEquity simulate_multiway(std::span<const CardMask> hole_masks, std::uint
 
   const CardSums sums;
   const std::span<const std::uint8_t> remaining(deck.data(), static_cast<std::size_t>(d));
+  if (plo && iterations >= kPloClassTrialsFrom && n == 2) {
+    return sample_multiway(PloClassTrial<2>(holes, board, sums), n, remaining, missing, iterations, master_seed,
+                           threads, sums, out_trials);
+  }
   if (plo && iterations >= kPloClassTrialsFrom) {
-    return sample_multiway(PloClassTrial(holes, board, sums), n, remaining, missing, iterations, master_seed, threads,
-                           sums, out_trials);
+    return sample_multiway(PloClassTrial<>(holes, board, sums), n, remaining, missing, iterations, master_seed,
+                           threads, sums, out_trials);
   }
   if (plo) return sample_multiway(PloTrial(holes, board, sums), n, remaining, missing, iterations, master_seed, threads, sums, out_trials);
   auto sample = [&]<std::size_t kPlayers>() {
