@@ -44,8 +44,13 @@ class WorkingDeck {
   // gives the cards.
   template <int kMissing>
   std::uint64_t draw(FastRng& rng, const CardSums& sums) noexcept {
+    // The size in a local: the swaps store 32-bit words, which could be it,
+    // and it would be reloaded after each of them.
+    const std::uint32_t size = size_;
     std::uint64_t sum = 0;
-    for (int j = 0; j < kMissing; ++j) sum += sums[static_cast<int>(draw_card(rng, j))];
+    for (int j = 0; j < kMissing; ++j) {
+      sum += sums[static_cast<int>(take(j, rng.bounded(size - static_cast<std::uint32_t>(j))))];
+    }
     return sum;
   }
 
@@ -84,10 +89,14 @@ struct DrawnBoards {
   // Draws `count` (at most kDrawBatch) boards in trial order.
   template <int kMissing>
   void draw(WorkingDeck& work, FastRng& rng, const CardSums& card_sums, std::size_t count) noexcept {
+    // The generator in a local for the batch, so that its state stays in
+    // registers instead of going back to memory after every step.
+    FastRng local = rng;
     for (std::size_t t = 0; t < count; ++t) {
-      sums[t] = work.draw<kMissing>(rng, card_sums);
+      sums[t] = work.draw<kMissing>(local, card_sums);
       masks[t] = work.drawn_mask<kMissing>();
     }
+    rng = local;
   }
 };
 
