@@ -8,6 +8,7 @@ looks like.
 
 from __future__ import annotations
 
+import functools
 import operator
 from collections.abc import Iterable
 from typing import Any, Union
@@ -118,6 +119,19 @@ class Card(_kelbo.card.Card):
         return (Card, (str(self),))
 
 
+# Card id = 13 * suit + rank index, as the extension numbers cards.
+_ID_TEXT = [r + s for s in _SUITS for r in _RANKS]
+# Every spelling of a card the parser takes (rank and suit in either case),
+# to its bit: what card text reaches in a loop of equity calls is read from
+# here, without a Card object per card.
+_TEXT_BIT = {
+    rank + suit: 1 << card_id
+    for card_id, text in enumerate(_ID_TEXT)
+    for rank in {text[0], text[0].lower()}
+    for suit in {text[1], text[1].upper()}
+}
+
+
 def _split_text(text: str) -> list[str]:
     tokens = text.replace(",", " ").split()
     pieces: list[str] = []
@@ -176,12 +190,29 @@ def parse_cards(cards: CardsLike) -> list[_kelbo.card.Card]:
     return out
 
 
+@functools.lru_cache(maxsize=4096)
+def _text_mask(text: str) -> int:
+    # parse_cards(text) as a mask, with its errors; texts repeat in loops.
+    # Every piece is checked before repeats are, as parse_cards does.
+    bits = [_TEXT_BIT.get(piece) or 1 << _card_from_text(piece, text).id for piece in _split_text(text)]
+    mask = 0
+    for bit in bits:
+        if mask & bit:
+            raise ValueError(f"card {_ID_TEXT[bit.bit_length() - 1]} is given twice")
+        mask |= bit
+    return mask
+
+
 def to_mask(cards: CardsLike) -> int:
     """The card mask of `cards` (see parse_cards); an integer is taken as a mask unchanged.
 
     >>> to_mask("2c 3c")
     3
     """
+    if isinstance(cards, str):
+        return _text_mask(cards)
+    if cards is None:
+        return 0
     index = as_index(cards)
     if index is not None:
         if index < 0 or index >= 1 << 52:
@@ -196,5 +227,15 @@ def mask_text(mask: int, sep: str = "") -> str:
     >>> mask_text(to_mask("2c As"), " ")
     'As 2c'
     """
-    cards = sorted(utils.mask_to_cards(to_mask(mask)), key=lambda c: (c.rank, c.id), reverse=True)
-    return sep.join(str(card) for card in cards)
+    return _mask_text(to_mask(mask), sep)
+
+
+@functools.lru_cache(maxsize=4096)
+def _mask_text(bits: int, sep: str) -> str:
+    ids = []
+    while bits:
+        low = bits & -bits
+        ids.append(low.bit_length() - 1)
+        bits ^= low
+    ids.sort(key=lambda card_id: (card_id % 13, card_id), reverse=True)
+    return sep.join(_ID_TEXT[card_id] for card_id in ids)

@@ -51,9 +51,9 @@ class _Bar:
             self._bar.close()
 
 
-@contextlib.contextmanager
-def watch(progress: ProgressLike, label: str, *, delay: float = 0.0,
-          disable: bool | None = False, notebook: bool = True) -> Iterator[ProgressCallback | None]:
+def watch(
+    progress: ProgressLike, label: str, *, delay: float = 0.0, disable: bool | None = False, notebook: bool = True
+) -> contextlib.AbstractContextManager[ProgressCallback | None]:
     """The callable to hand to the extension for `progress`, and the bar closed afterwards.
 
     `progress` is None or False (nothing), True (a tqdm bar when tqdm is
@@ -62,8 +62,16 @@ def watch(progress: ProgressLike, label: str, *, delay: float = 0.0,
     standard error is not a terminal.
     """
     if progress is None or progress is False:
-        yield None
-        return
+        return _NO_PROGRESS  # the common case, without a generator per call
+    return _watch(progress, label, delay, disable, notebook)
+
+
+_NO_PROGRESS = contextlib.nullcontext()
+
+
+@contextlib.contextmanager
+def _watch(progress: ProgressLike, label: str, delay: float, disable: bool | None,
+           notebook: bool) -> Iterator[ProgressCallback | None]:
     if progress is True:
         tqdm = _tqdm(notebook)
         if tqdm is None:

@@ -117,6 +117,40 @@ def test_card_errors_name_the_card(make, message):
     assert message in str(info.value)
 
 
+def _mask_or_message(make, text):
+    try:
+        return make(text)
+    except ValueError as e:
+        return str(e)
+
+
+def test_card_texts_agree_with_the_card_by_card_parse():
+    # Reference: parse_cards builds a Card per card. Every spelling of every
+    # card, then random texts with repeats, separators and bad pieces.
+    def reference(text):
+        return _kelbo.utils.cards_to_mask(kelbo.parse_cards(text))
+
+    ranks, suits = "23456789TJQKAtjqka1x", "cdhsCDHSx"
+    singles = [r + s for r in ranks for s in suits]
+    rnd = random.Random(7)
+    pieces = singles + ["Ah", "Ah", "10s", "A", "AhK", " ", ",", ", ", "As\x00"]
+    texts = singles + ["".join(rnd.choice(pieces) + rnd.choice(["", " ", ","]) for _ in range(rnd.randint(0, 6)))
+                       for _ in range(3000)]
+    for text in texts:
+        want = _mask_or_message(reference, text)
+        assert _mask_or_message(kelbo.to_mask, text) == want, repr(text)
+        assert _mask_or_message(kelbo.to_mask, text) == want, repr(text)  # the cached answer, errors included
+
+
+def test_mask_text_orders_by_rank_then_suit():
+    rnd = random.Random(11)
+    for _ in range(2000):
+        mask = rnd.getrandbits(52) & rnd.getrandbits(52) & rnd.getrandbits(52)
+        cards = sorted(_kelbo.utils.mask_to_cards(mask), key=lambda c: (c.rank, c.id), reverse=True)
+        for sep in ("", " "):
+            assert kelbo.mask_text(mask, sep) == sep.join(str(c) for c in cards)
+
+
 # --- numpy integers as masks -------------------------------------------------------------------
 
 def test_numpy_integers_are_masks():
