@@ -29,6 +29,21 @@ BoardRankClasses build_board_rank_classes() {
   return classes;
 }
 
+// table[c * n + i]: the maximum of by_triple[t * n + i] over the triples t
+// of class c; a nonzero N fixes n.
+template <std::size_t N, class T>
+void fill_classes(const BoardRankClasses& classes, const std::vector<T>& by_triple, std::size_t n,
+                  std::vector<T>& table) {
+  if constexpr (N > 0) n = N;
+  for (std::size_t c = 0; c < kBoardRankClasses; ++c) {
+    T* best = &table[c * n];
+    for (const std::uint16_t t : classes.triples[c]) {
+      const T* row = &by_triple[t * n];
+      for (std::size_t i = 0; i < n; ++i) best[i] = std::max(best[i], row[i]);
+    }
+  }
+}
+
 // The class table of T = of(score) for every player: the maximum over a
 // class's ten triples of each player's three-rank value.
 template <class T, class Of>
@@ -40,11 +55,10 @@ std::vector<T> class_table(std::span<const PloHand> hands, Of&& of) {
     for (std::size_t t = 0; t < kTripleClasses; ++t) by_triple[t * n + i] = of(hands[i].triple_score(t));
   }
   std::vector<T> table(kBoardRankClasses * n);
-  for (std::size_t c = 0; c < kBoardRankClasses; ++c) {
-    T* best = &table[c * n];
-    for (const std::uint16_t t : classes.triples[c]) {
-      for (std::size_t i = 0; i < n; ++i) best[i] = std::max(best[i], by_triple[t * n + i]);
-    }
+  if (n == 2) {
+    fill_classes<2>(classes, by_triple, n, table);  // heads-up: the player loop unrolls
+  } else {
+    fill_classes<0>(classes, by_triple, n, table);
   }
   return table;
 }
