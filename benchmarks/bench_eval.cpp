@@ -5,6 +5,7 @@
 #include <random>
 #include <vector>
 
+#include "dispatch/dispatch.hpp"
 #include "equity/hand_sums.hpp"
 #include "eval/plo_kernel.hpp"
 #include "eval/tables.hpp"
@@ -13,6 +14,11 @@
 namespace {
 
 using kelbo::CardMask;
+using kelbo::internal::dispatch::run;
+
+// The loops below call the evaluator's inline functions. They run through the
+// library's dispatch, as every engine's loop does, so that they are compiled
+// for the processor's instruction set in a portable build too.
 
 std::vector<CardMask> random_hands(std::size_t count, int cards, std::uint64_t seed) {
   std::mt19937_64 rng(seed);
@@ -28,8 +34,11 @@ std::vector<CardMask> random_hands(std::size_t count, int cards, std::uint64_t s
 void BM_EvalScore7Random(benchmark::State& state) {
   const std::vector<CardMask> hands = random_hands(static_cast<std::size_t>(state.range(0)), 7, 42);
   for (auto _ : state) {
-    std::uint32_t sum = 0;
-    for (const CardMask hand : hands) sum += kelbo::internal::eval_score7(hand);
+    const std::uint32_t sum = run([&] {
+      std::uint32_t total = 0;
+      for (const CardMask hand : hands) total += kelbo::internal::eval_score7(hand);
+      return total;
+    });
     benchmark::DoNotOptimize(sum);
   }
   state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(hands.size()));
@@ -44,8 +53,11 @@ void BM_HandSumScoreRandom(benchmark::State& state) {
   std::vector<std::uint64_t> sums(hands.size());
   for (std::size_t i = 0; i < hands.size(); ++i) sums[i] = card_sums.of(hands[i]);
   for (auto _ : state) {
-    std::uint32_t sum = 0;
-    for (std::size_t i = 0; i < hands.size(); ++i) sum += kelbo::internal::hand_sum_score(sums[i], hands[i]);
+    const std::uint32_t sum = run([&] {
+      std::uint32_t total = 0;
+      for (std::size_t i = 0; i < hands.size(); ++i) total += kelbo::internal::hand_sum_score(sums[i], hands[i]);
+      return total;
+    });
     benchmark::DoNotOptimize(sum);
   }
   state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(hands.size()));
@@ -56,24 +68,27 @@ BENCHMARK(BM_HandSumScoreRandom)->Arg(1 << 16);
 void BM_EvalScore7Sequential(benchmark::State& state) {
   std::int64_t evaluated = 0;
   for (auto _ : state) {
-    std::uint32_t sum = 0;
-    const CardMask ma = 1;
-    for (int b = 1; b < 52; ++b) {
-      const CardMask mb = ma | CardMask{1} << b;
-      for (int c = b + 1; c < 52; ++c) {
-        const CardMask mc = mb | CardMask{1} << c;
-        for (int d = c + 1; d < 52; ++d) {
-          const CardMask md = mc | CardMask{1} << d;
-          for (int e = d + 1; e < 52; ++e) {
-            const CardMask me = md | CardMask{1} << e;
-            for (int f = e + 1; f < 52; ++f) {
-              const CardMask mf = me | CardMask{1} << f;
-              for (int g = f + 1; g < 52; ++g) sum += kelbo::internal::eval_score7(mf | CardMask{1} << g);
+    const std::uint32_t sum = run([] {
+      std::uint32_t total = 0;
+      const CardMask ma = 1;
+      for (int b = 1; b < 52; ++b) {
+        const CardMask mb = ma | CardMask{1} << b;
+        for (int c = b + 1; c < 52; ++c) {
+          const CardMask mc = mb | CardMask{1} << c;
+          for (int d = c + 1; d < 52; ++d) {
+            const CardMask md = mc | CardMask{1} << d;
+            for (int e = d + 1; e < 52; ++e) {
+              const CardMask me = md | CardMask{1} << e;
+              for (int f = e + 1; f < 52; ++f) {
+                const CardMask mf = me | CardMask{1} << f;
+                for (int g = f + 1; g < 52; ++g) total += kelbo::internal::eval_score7(mf | CardMask{1} << g);
+              }
             }
           }
         }
       }
-    }
+      return total;
+    });
     benchmark::DoNotOptimize(sum);
     evaluated += 18009460;  // C(51, 6)
   }
@@ -93,8 +108,11 @@ void BM_PloScore(benchmark::State& state) {
     for (std::size_t i = 4; i < 9; ++i) board |= CardMask{1} << deck[i];
   }
   for (auto _ : state) {
-    std::uint32_t sum = 0;
-    for (const auto& [hole, board] : deals) sum += kelbo::internal::plo_score(hole, board);
+    const std::uint32_t sum = run([&] {
+      std::uint32_t total = 0;
+      for (const auto& [hole, board] : deals) total += kelbo::internal::plo_score(hole, board);
+      return total;
+    });
     benchmark::DoNotOptimize(sum);
   }
   state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(deals.size()));

@@ -9,6 +9,7 @@
 #include <random>
 #include <vector>
 
+#include "dispatch/dispatch.hpp"
 #include "eval/tables.hpp"
 #include "kelbo/kelbo.hpp"
 #include "kelbo/tables.hpp"
@@ -104,22 +105,26 @@ void BM_PlainLoop(benchmark::State& state) {
   std::size_t next = 0;
   for (auto _ : state) {
     const auto [hero, board] = kelbo::canonical_situation(street, idx[next++ % idx.size()]);
-    std::uint64_t sum = 0;
-    const CardMask used = hero | board;
-    if (street == Street::River) {
-      sum = plain_river_points(hero, board);
-    } else {
-      for (int c = 0; c < 52; ++c) {
-        if (used >> c & 1) continue;
-        if (street == Street::Turn) {
-          sum += plain_river_points(hero, board | CardMask{1} << c);
-          continue;
-        }
-        for (int d = c + 1; d < 52; ++d) {
-          if (!(used >> d & 1)) sum += plain_river_points(hero, board | CardMask{1} << c | CardMask{1} << d);
+    // Through the library's dispatch, as the engines' loops run.
+    const std::uint64_t sum = kelbo::internal::dispatch::run([&, hero = hero, board = board] {
+      std::uint64_t points = 0;
+      const CardMask used = hero | board;
+      if (street == Street::River) {
+        points = plain_river_points(hero, board);
+      } else {
+        for (int c = 0; c < 52; ++c) {
+          if (used >> c & 1) continue;
+          if (street == Street::Turn) {
+            points += plain_river_points(hero, board | CardMask{1} << c);
+            continue;
+          }
+          for (int d = c + 1; d < 52; ++d) {
+            if (!(used >> d & 1)) points += plain_river_points(hero, board | CardMask{1} << c | CardMask{1} << d);
+          }
         }
       }
-    }
+      return points;
+    });
     benchmark::DoNotOptimize(sum);
   }
   state.SetItemsProcessed(state.iterations());

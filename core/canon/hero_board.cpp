@@ -5,6 +5,7 @@
 
 #include "canon/legacy.hpp"
 #include "canon/suit_sort.hpp"
+#include "dispatch/dispatch.hpp"
 #include "eval/tables.hpp"
 
 namespace kelbo {
@@ -23,10 +24,13 @@ std::uint64_t top_rank_key(CardMask hero, CardMask board, int s) noexcept {
 }  // namespace
 
 std::pair<CardMask, CardMask> canonicalize_hero_and_board(CardMask hero, CardMask board) noexcept {
-  std::array<std::uint64_t, 4> keys{};
-  for (int s = 0; s < 4; ++s) keys[static_cast<std::size_t>(s)] = top_rank_key(hero, board, s);
-  const std::array<int, 4> order = internal::suit_order(keys);
-  return {internal::relabel(hero, order), internal::relabel(board, order)};
+  // Dispatched for the bit scans (a baseline build has no lzcnt).
+  return internal::dispatch::run([=] {
+    std::array<std::uint64_t, 4> keys{};
+    for (int s = 0; s < 4; ++s) keys[static_cast<std::size_t>(s)] = top_rank_key(hero, board, s);
+    const std::array<int, 4> order = internal::suit_order(keys);
+    return std::pair<CardMask, CardMask>{internal::relabel(hero, order), internal::relabel(board, order)};
+  });
 }
 
 std::pair<CardMask, CardMask> canonicalize_hero_and_board_strict(CardMask hero, CardMask board) noexcept {

@@ -63,10 +63,13 @@ void Deck::shuffle(std::uint64_t seed) {
   FastRng rng(seed);
   int* const ids = ids_.data();
   const std::size_t size = ids_.size();
+  // Smallest all-ones mask covering remaining - 1; draws above it are
+  // rejected. As remaining falls by one a step, the mask loses at most one
+  // bit a step, so it is kept up to date without a bit scan.
+  std::uint64_t mask = (std::uint64_t{1} << std::bit_width(size - 1)) - 1;
   for (std::size_t i = 0; i + 1 < size; ++i) {
     const std::uint64_t remaining = size - i;
-    // Smallest all-ones mask covering remaining - 1; draws above it are rejected.
-    const std::uint64_t mask = (std::uint64_t{1} << std::bit_width(remaining - 1)) - 1;
+    if ((mask >> 1) >= remaining - 1) mask >>= 1;
     std::uint64_t x = rng.next() & mask;
     while (x >= remaining) x = rng.next() & mask;
     // Swapping unconditionally is the same as skipping x == 0, without the branch.

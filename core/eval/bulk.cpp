@@ -77,12 +77,15 @@ void plo_scores(std::span<const CardMask> holes, std::span<const CardMask> board
                                 " and " + std::to_string(boards.size()) + ")");
   }
   check_output(holes.size(), out.size(), "plo_scores");
-  for (std::size_t i = 0; i < holes.size(); ++i) {
-    const int board_cards = card_count(boards[i]);
-    if (board_cards < 3 || board_cards > 5) fail_at("plo_scores requires 3 to 5 board cards", i);
-    if (card_count(holes[i]) != 4) fail_at("plo_scores requires exactly 4 hole cards", i);
-    if ((holes[i] & boards[i] & kFullDeckMask) != 0) fail_at("plo_scores: board and hole overlap", i);
-  }
+  // The checks count cards too, so they run on the dispatched path as well.
+  internal::dispatch::run([&] {
+    for (std::size_t i = 0; i < holes.size(); ++i) {
+      const int board_cards = card_count(boards[i]);
+      if (board_cards < 3 || board_cards > 5) fail_at("plo_scores requires 3 to 5 board cards", i);
+      if (card_count(holes[i]) != 4) fail_at("plo_scores requires exactly 4 hole cards", i);
+      if ((holes[i] & boards[i] & kFullDeckMask) != 0) fail_at("plo_scores: board and hole overlap", i);
+    }
+  });
   for_slices(holes.size(), threads, [&](std::size_t begin, std::size_t end) {
     internal::dispatch::run([&] {
       // internal::plo_score, inline here so that it is compiled with the kernel.

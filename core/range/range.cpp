@@ -6,6 +6,7 @@
 #include "cards/game.hpp"
 #include "cards/mask.hpp"
 #include "cards/rank_bits.hpp"
+#include "dispatch/dispatch.hpp"
 #include "kelbo/kelbo.hpp"
 #include "range/holdem_notation.hpp"
 #include "range/plo_range.hpp"
@@ -22,13 +23,18 @@ Range::Range(std::vector<Combo> combo_list) : Range(std::move(combo_list), GameT
 Range::Range(std::vector<Combo> combo_list, GameType game_type)
     : combos(std::move(combo_list)), game(game_type) {
   const int expected = hole_card_count(game);
-  for (const Combo& combo : combos) {
-    const int count = internal::bit_count(combo.mask);
-    if (count != expected) {
-      throw std::invalid_argument("Range: combo " + internal::describe_mask(combo.mask) + " has " +
-                                  std::to_string(count) + " cards, expected " + std::to_string(expected) +
-                                  " for this GameType");
-    }
+  // The count runs on the dispatched path: a baseline build has no popcount
+  // instruction, and PLO ranges hold up to 270,725 combos.
+  const std::size_t bad = internal::dispatch::run([&] {
+    std::size_t i = 0;
+    while (i < combos.size() && internal::bit_count(combos[i].mask) == expected) ++i;
+    return i;
+  });
+  if (bad < combos.size()) {
+    const CardMask mask = combos[bad].mask;
+    throw std::invalid_argument("Range: combo " + internal::describe_mask(mask) + " has " +
+                                std::to_string(internal::bit_count(mask)) + " cards, expected " +
+                                std::to_string(expected) + " for this GameType");
   }
 }
 
@@ -36,15 +42,18 @@ Range Range::all(GameType game_type) {
   std::vector<Combo> all_combos;
   if (game_type == GameType::Plo) {
     all_combos.reserve(270725);
-    // a > b > c > d with a outermost: the masks come out in ascending numeric order.
-    for (int a = 3; a < 52; ++a) {
-      for (int b = 2; b < a; ++b) {
-        for (int c = 1; c < b; ++c) {
-          const CardMask high = (CardMask{1} << a) | (CardMask{1} << b) | (CardMask{1} << c);
-          for (int d = 0; d < c; ++d) all_combos.push_back({high | (CardMask{1} << d), 1.0});
+    // Dispatched for its 270,725 variable shifts (single instructions from BMI2 on).
+    internal::dispatch::run([&all_combos] {
+      // a > b > c > d with a outermost: the masks come out in ascending numeric order.
+      for (int a = 3; a < 52; ++a) {
+        for (int b = 2; b < a; ++b) {
+          for (int c = 1; c < b; ++c) {
+            const CardMask high = (CardMask{1} << a) | (CardMask{1} << b) | (CardMask{1} << c);
+            for (int d = 0; d < c; ++d) all_combos.push_back({high | (CardMask{1} << d), 1.0});
+          }
         }
       }
-    }
+    });
     return Range(std::move(all_combos), GameType::Plo);
   }
   all_combos.reserve(1326);

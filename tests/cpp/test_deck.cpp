@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <climits>
 #include <numeric>
 #include <ostream>
@@ -70,6 +72,34 @@ TEST_P(SeededShuffle, KnownOrder) {
 INSTANTIATE_TEST_SUITE_P(Seeds, SeededShuffle,
                          ::testing::Values(SeedCase{42, 0, "4d8cTh4cQd"}, SeedCase{0, 0, "Kc5c3dQsQh"},
                                            SeedCase{42, 5, "5cKc7c"}));
+
+// The rejection sampler written plainly: for each position, the smallest
+// all-ones mask covering the cards left, recomputed from scratch each step.
+std::vector<int> reference_shuffle(std::vector<int> ids, std::uint64_t seed) {
+  kelbo::FastRng rng(seed);
+  for (std::size_t i = 0; i + 1 < ids.size(); ++i) {
+    const std::uint64_t remaining = ids.size() - i;
+    const std::uint64_t mask = (std::uint64_t{1} << std::bit_width(remaining - 1)) - 1;
+    std::uint64_t x = rng.next() & mask;
+    while (x >= remaining) x = rng.next() & mask;
+    std::swap(ids[i], ids[i + static_cast<std::size_t>(x)]);
+  }
+  return ids;
+}
+
+// Every deck size, so that every power of two the mask passes is crossed
+// from every starting size.
+TEST(Deck, SeededShuffleOfEverySizeMatchesThePlainSampler) {
+  for (int dealt = 0; dealt <= 52; ++dealt) {
+    for (const std::uint64_t seed : {std::uint64_t{1}, std::uint64_t{42}, std::uint64_t{0x9E3779B97F4A7C15}}) {
+      Deck deck;
+      deck.deal(dealt);
+      const std::vector<int> before = deck.get_card_ids();
+      deck.shuffle(seed);
+      EXPECT_EQ(deck.get_card_ids(), reference_shuffle(before, seed)) << dealt << " dealt, seed " << seed;
+    }
+  }
+}
 
 TEST(Deck, SeededShuffleBottomCards) {
   Deck deck;
