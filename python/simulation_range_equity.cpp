@@ -37,6 +37,21 @@ int read_entries(const kelbo_range_equity* handle, EntryReader read, std::vector
   return KELBO_OK;
 }
 
+// (masks, equities, weights) of one entry list as three Python lists: the
+// package builds its own entries from these, without a Python object per
+// entry of this class on the way.
+py::tuple entry_columns(const std::vector<PyRangeEquityEntry>& entries) {
+  py::list masks(entries.size());
+  py::list equities(entries.size());
+  py::list weights(entries.size());
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    masks[i] = py::int_(entries[i].combo_mask);
+    equities[i] = py::float_(entries[i].equity);
+    weights[i] = py::float_(entries[i].weight);
+  }
+  return py::make_tuple(std::move(masks), std::move(equities), std::move(weights));
+}
+
 }  // namespace
 
 int take_range_equity_result(kelbo_range_equity* raw, int status, PyRangeEquityResult& out, std::string& message) {
@@ -133,6 +148,8 @@ void register_range_equity_results(py::module_& sim) {
   py::class_<PyRangeEquityResult>(sim, "RangeEquityResult")
       .def_readonly("hero", &PyRangeEquityResult::hero)
       .def_readonly("villain", &PyRangeEquityResult::villain)
+      .def_property_readonly("hero_columns", [](const PyRangeEquityResult& r) { return entry_columns(r.hero); })
+      .def_property_readonly("villain_columns", [](const PyRangeEquityResult& r) { return entry_columns(r.villain); })
       .def_readonly("hero_aggregate_equity", &PyRangeEquityResult::hero_aggregate_equity)
       .def_readonly("villain_aggregate_equity", &PyRangeEquityResult::villain_aggregate_equity)
       .def_readonly("trials", &PyRangeEquityResult::trials)

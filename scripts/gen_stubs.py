@@ -40,6 +40,10 @@ PRECISE = [
     ("preflop.pyi", "-> tuple:", "-> tuple[int, int, int]:"),
     ("preflop.pyi", "def class_matrix() -> typing.Any:", "def class_matrix() -> memoryview:"),
     ("preflop.pyi", "def hand_matrix() -> typing.Any:", "def hand_matrix() -> memoryview:"),
+    ("simulation.pyi", "def hero_columns(self) -> tuple:",
+     "def hero_columns(self) -> tuple[list[int], list[float], list[float]]:"),
+    ("simulation.pyi", "def villain_columns(self) -> tuple:",
+     "def villain_columns(self) -> tuple[list[int], list[float], list[float]]:"),
 ]
 
 PROGRESS = "collections.abc.Callable[[int, int], object]"

@@ -146,12 +146,11 @@ def parse_range(text_or_range: RangeLike, game: GameType = GameType.Holdem) -> R
 
 
 def _range_result(raw: _kelbo.simulation.RangeEquityResult) -> RangeEquityResult:
-    def side(entries: Sequence[_kelbo.simulation.RangeEquityEntry]) -> tuple[RangeEquityEntry, ...]:
-        return tuple(RangeEquityEntry(e.combo_mask, e.equity, e.weight) for e in entries)
-
+    # The entries come over as three columns a side: reading three attributes
+    # of an extension object per entry cost more than building the entry.
     return RangeEquityResult(
-        side(raw.hero),
-        side(raw.villain),
+        tuple(map(RangeEquityEntry, *raw.hero_columns)),
+        tuple(map(RangeEquityEntry, *raw.villain_columns)),
         raw.hero_aggregate_equity,
         raw.villain_aggregate_equity,
         raw.aggregate_std_error,

@@ -178,3 +178,27 @@ def test_other_threads_run_during_a_computation():
     assert out and out[0].trials == 1000000
     # With the interpreter lock held for the whole call this loop could barely run.
     assert spins > 1000
+
+
+@pytest.mark.parametrize(
+    "hero, villain, board, mode",
+    [
+        ("AA:0.5, KQs, 72o:0.25", "22+:0.75, AK", "Ks7d2c", RangeEquityMode.PerCombo),
+        ("AA", "KK", "AdKdQc2c", RangeEquityMode.AggregateOnly),  # no entries on either side
+    ],
+)
+def test_entry_columns_and_the_package_entries_agree_with_the_entries(hero, villain, board, mode):
+    import kelbo
+
+    raw = calculate_range_equity(Range.from_string(hero), Range.from_string(villain), mask(board), exact(), mode)
+    for entries, columns in ((raw.hero, raw.hero_columns), (raw.villain, raw.villain_columns)):
+        assert isinstance(columns, tuple) and len(columns) == 3
+        assert list(zip(*columns)) == [(e.combo_mask, e.equity, e.weight) for e in entries]
+    result = kelbo.calculate_range_equity(hero, villain, board, mode=mode)
+    for ours, theirs in ((result.hero, raw.hero), (result.villain, raw.villain)):
+        assert [(e.combo_mask, e.equity, e.weight) for e in ours] == [
+            (e.combo_mask, e.equity, e.weight) for e in theirs
+        ]
+        assert all(type(e.combo_mask) is int and type(e.weight) is float for e in ours)
+    if mode == RangeEquityMode.PerCombo:
+        assert {e.weight for e in result.hero} == {0.5, 1.0, 0.25}
