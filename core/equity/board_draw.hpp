@@ -40,17 +40,23 @@ class WorkingDeck {
     return card;
   }
 
-  // Draws `kMissing` cards and returns their hand sum; drawn_mask() then
-  // gives the cards.
+  // Draws `kMissing` cards: returns their hand sum and sets `mask` to them.
   template <int kMissing>
-  std::uint64_t draw(FastRng& rng, const CardSums& sums) noexcept {
+  std::uint64_t draw(FastRng& rng, const CardSums& sums, CardMask& mask) noexcept {
     // The size in a local: the swaps store 32-bit words, which could be it,
     // and it would be reloaded after each of them.
     const std::uint32_t size = size_;
     std::uint64_t sum = 0;
+    CardMask cards = 0;
+    // Unrolled, each draw's deck slot is a constant offset and the bound a
+    // constant difference: no counter, compare or branch between draws.
+#pragma GCC unroll 5
     for (int j = 0; j < kMissing; ++j) {
-      sum += sums[static_cast<int>(take(j, rng.bounded(size - static_cast<std::uint32_t>(j))))];
+      const std::uint32_t card = take(j, rng.bounded(size - static_cast<std::uint32_t>(j)));
+      sum += sums[static_cast<int>(card)];
+      cards |= CardMask{1} << card;
     }
+    mask = cards;
     return sum;
   }
 
@@ -58,14 +64,6 @@ class WorkingDeck {
   CardMask draw_mask(FastRng& rng, int missing) noexcept {
     CardMask mask = 0;
     for (int j = 0; j < missing; ++j) mask |= CardMask{1} << draw_card(rng, j);
-    return mask;
-  }
-
-  // The cards of the last draw: they sit at the front of the working deck.
-  template <int kMissing>
-  CardMask drawn_mask() const noexcept {
-    CardMask mask = 0;
-    for (int j = 0; j < kMissing; ++j) mask |= CardMask{1} << cards_[static_cast<std::size_t>(j)];
     return mask;
   }
 
@@ -93,8 +91,7 @@ struct DrawnBoards {
     // registers instead of going back to memory after every step.
     FastRng local = rng;
     for (std::size_t t = 0; t < count; ++t) {
-      sums[t] = work.draw<kMissing>(local, card_sums);
-      masks[t] = work.drawn_mask<kMissing>();
+      sums[t] = work.draw<kMissing>(local, card_sums, masks[t]);
     }
     rng = local;
   }
