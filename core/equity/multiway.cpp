@@ -188,6 +188,52 @@ class HoldemTrial {
   std::array<CardMask, kPlayers> masks_{};
 };
 
+// Hold'em players on long runs: one read of the board rank class's row of
+// strengths a trial (plo_rank_classes.hpp) and, when the board holds three
+// cards of a suit, one flush read a player from the ranks the player and the
+// board hold in it. With seven cards a flush rules out quads and full
+// houses, so the larger of the two strengths is the hand's.
+template <std::size_t kPlayers>
+class HoldemClassTrial {
+ public:
+  static constexpr std::size_t kFixedPlayers = kPlayers;
+
+  HoldemClassTrial(std::span<const CardMask> holes, CardMask board, const CardSums& sums)
+      : board_(board),
+        board_sum_(sums.of(board)),
+        classes_(board_rank_classes()),
+        flushes_(flush_strengths()),
+        table_(holdem_class_strengths(holes)) {
+    for (int suit = 0; suit < 4; ++suit) {
+      for (std::size_t i = 0; i < kPlayers; ++i) {
+        hole_ranks_[static_cast<std::size_t>(suit)][i] = static_cast<std::uint16_t>(suit_ranks(holes[i], suit));
+      }
+    }
+  }
+
+  void score(std::uint64_t drawn_sum, CardMask drawn, std::uint32_t* out) const noexcept {
+    const std::uint64_t sum = board_sum_ + drawn_sum;
+    // The low 32 bits of a hand sum are the rank key of its cards.
+    const std::uint16_t* best = &table_[board_rank_class(classes_, static_cast<std::uint32_t>(sum)) * kPlayers];
+    for (std::size_t i = 0; i < kPlayers; ++i) out[i] = best[i];
+    if (const int suit = board_three_suit(sum); suit >= 0) {
+      const std::uint32_t board_ranks = suit_ranks(board_ | drawn, suit);
+      const auto& holes = hole_ranks_[static_cast<std::size_t>(suit)];
+      for (std::size_t i = 0; i < kPlayers; ++i) {
+        out[i] = std::max<std::uint32_t>(out[i], flushes_[holes[i] | board_ranks]);
+      }
+    }
+  }
+
+ private:
+  CardMask board_;
+  std::uint64_t board_sum_;
+  const BoardRankClasses& classes_;
+  const std::array<std::uint16_t, 8192>& flushes_;
+  std::vector<std::uint16_t> table_;
+  std::array<std::array<std::uint16_t, kPlayers>, 4> hole_ranks_{};  // [suit][player]
+};
+
 // PLO players: the board's ten three-rank multisets are formed once per trial.
 class PloTrial {
  public:
@@ -296,32 +342,31 @@ MultiwayEquity sample_multiway(const Trial& trial, std::size_t n, std::span<cons
   total.ties.assign(n, 0);
   total.shares.assign(n, 0.0);
   total.squares.assign(n, 0.0);
-  run_mc_chunks<Counters>(
-      iterations, threads, master_seed,
-      [&](std::uint64_t count, FastRng& rng) {
-        ChunkCounters c;
-        std::array<std::uint32_t, kMaxPlayers> scores{};
-        // Inlined into the board loop: a call per trial would cost more than the trial.
-        auto trial_of = [&](std::uint64_t sum, CardMask drawn) __attribute__((always_inline)) {
-          trial.score(sum, drawn, scores.data());
-          c.template count<Trial::kFixedPlayers>(scores.data(), n);
-        };
-        for_each_drawn_board(deck, missing, count, rng, sums, trial_of);
-        return c.stored(n);
-      },
-      [&](const Counters& c) {
-        if (c.wins.size() != n || c.ties.size() != n || c.shares.size() != n || c.squares.size() != n) {
-          throw std::runtime_error("simulate_multiway: chunk result was never stored");
-        }
-        for (std::size_t i = 0; i < n; ++i) {
-          total.wins[i] += c.wins[i];
-          total.ties[i] += c.ties[i];
-          total.shares[i] += c.shares[i];
-          total.squares[i] += c.squares[i];
-        }
-        total.chops += c.chops;
-        total.trials += c.trials;
-      });
+  const auto chunk = [&](std::uint64_t count, FastRng& rng) {
+    ChunkCounters c;
+    std::array<std::uint32_t, kMaxPlayers> scores{};
+    // Inlined into the board loop: a call per trial would cost more than the trial.
+    auto trial_of = [&](std::uint64_t sum, CardMask drawn) __attribute__((always_inline)) {
+      trial.score(sum, drawn, scores.data());
+      c.template count<Trial::kFixedPlayers>(scores.data(), n);
+    };
+    for_each_drawn_board(deck, missing, count, rng, sums, trial_of);
+    return c.stored(n);
+  };
+  const auto merge = [&](const Counters& c) {
+    if (c.wins.size() != n || c.ties.size() != n || c.shares.size() != n || c.squares.size() != n) {
+      throw std::runtime_error("simulate_multiway: chunk result was never stored");
+    }
+    for (std::size_t i = 0; i < n; ++i) {
+      total.wins[i] += c.wins[i];
+      total.ties[i] += c.ties[i];
+      total.shares[i] += c.shares[i];
+      total.squares[i] += c.squares[i];
+    }
+    total.chops += c.chops;
+    total.trials += c.trials;
+  };
+  run_mc_chunks<Counters>(iterations, threads, master_seed, chunk, merge);
 
   MultiwayEquity result = empty_result(n);
   out_trials = total.trials;
@@ -390,6 +435,10 @@ MultiwayEquity simulate_multiway(std::span<const CardMask> hole_masks, std::uint
   }
   if (plo) return sample_multiway(PloTrial(holes, board, sums), n, remaining, missing, iterations, master_seed, threads, sums, out_trials);
   auto sample = [&]<std::size_t kPlayers>() {
+    if (iterations >= kHoldemClassTrialsFrom) {
+      return sample_multiway(HoldemClassTrial<kPlayers>(holes, board, sums), n, remaining, missing, iterations,
+                             master_seed, threads, sums, out_trials);
+    }
     return sample_multiway(HoldemTrial<kPlayers>(holes, board, sums), n, remaining, missing, iterations, master_seed,
                            threads, sums, out_trials);
   };

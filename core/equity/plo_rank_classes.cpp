@@ -1,6 +1,7 @@
 #include "equity/plo_rank_classes.hpp"
 
 #include <algorithm>
+#include <bit>
 
 namespace kelbo::internal {
 namespace {
@@ -9,6 +10,7 @@ BoardRankClasses build_board_rank_classes() {
   BoardRankClasses classes;
   classes.of_slot.assign(EvalTables::kMultisets, 0);
   classes.triples.reserve(kBoardRankClasses);
+  classes.ranks.reserve(kBoardRankClasses);
   std::array<std::uint8_t, 5> r{};
   // Every a <= b <= c <= d <= e except five of a kind.
   for (r[4] = 0; r[4] < 13; ++r[4]) {
@@ -21,6 +23,7 @@ BoardRankClasses build_board_rank_classes() {
             for (const std::uint8_t rank : r) key += rank_key(rank);
             classes.of_slot[rank_key_slot(key)] = static_cast<std::uint16_t>(classes.triples.size());
             classes.triples.push_back(board_triples(r));
+            classes.ranks.push_back(r);
           }
         }
       }
@@ -77,6 +80,54 @@ std::vector<std::uint16_t> plo_class_strengths(std::span<const PloHand> hands) {
 
 std::vector<std::uint32_t> plo_class_scores(std::span<const PloHand> hands) {
   return class_table<std::uint32_t>(hands, [](std::uint32_t score) { return score; });
+}
+
+std::vector<std::uint16_t> holdem_class_strengths(std::span<const CardMask> holes) {
+  const BoardRankClasses& classes = board_rank_classes();
+  const StrengthTables& s = strength_tables();
+  const std::size_t n = holes.size();
+  // Each hole's rank key, its ranks and its pair's rank (if a pair).
+  std::vector<std::uint32_t> hole_keys(n), hole_ranks(n), hole_pairs(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    for (CardMask m = holes[i] & kFullDeckMask; m != 0; m &= m - 1) {
+      const std::uint32_t bit = std::uint32_t{1} << (std::countr_zero(m) % 13);
+      hole_keys[i] += rank_key(std::countr_zero(bit));
+      hole_pairs[i] |= hole_ranks[i] & bit;
+      hole_ranks[i] |= bit;
+    }
+  }
+  std::vector<std::uint16_t> table(kBoardRankClasses * n, 0);
+  for (std::size_t c = 0; c < kBoardRankClasses; ++c) {
+    // The board's ranks held two, three and four times.
+    std::uint32_t board_key = 0, seen = 0, twice = 0, thrice = 0, four = 0;
+    for (const std::uint8_t rank : classes.ranks[c]) {
+      const std::uint32_t bit = std::uint32_t{1} << rank;
+      four |= thrice & bit;
+      thrice |= twice & bit;
+      twice |= seen & bit;
+      seen |= bit;
+      board_key += rank_key(rank);
+    }
+    for (std::size_t i = 0; i < n; ++i) {
+      // Five of a rank: this board cannot meet this hole (and the key's
+      // fields would not hold the count).
+      if ((four & hole_ranks[i]) != 0 || (thrice & hole_pairs[i]) != 0) continue;
+      table[c * n + i] = s.score[rank_key_slot(board_key + hole_keys[i])];
+    }
+  }
+  return table;
+}
+
+const std::array<std::uint16_t, 8192>& flush_strengths() {
+  static const std::array<std::uint16_t, 8192> table = [] {
+    const StrengthTables& s = strength_tables();
+    std::array<std::uint16_t, 8192> t{};
+    for (std::uint32_t ranks = 0; ranks < 8192; ++ranks) {
+      if (bit_count(ranks) >= 5) t[ranks] = s.flush_score[ranks];
+    }
+    return t;
+  }();
+  return table;
 }
 
 }  // namespace kelbo::internal

@@ -1,13 +1,13 @@
-// PLO engines over many boards. Without flushes a player's best score
-// depends only on the rank multiset of the five board cards, and there are
-// only 6,175 of those (five of 13 ranks, at most four of one). Long
+// PLO and Hold'em engines over many boards. Without flushes a player's best
+// score depends only on the rank multiset of the five board cards, and there
+// are only 6,175 of those (five of 13 ranks, at most four of one). Long
 // Monte-Carlo runs and preflop enumerations therefore give each player a
-// table of its best value per multiset, built once from its 455 three-rank
-// scores (plo_hands.hpp), and read it once a board: the multiset is found
-// from the board's rank key (which the drawing and the enumeration sum
-// anyway) by the evaluator's own slot lookup. Strengths (eval/strength.hpp)
-// order hands exactly as scores do, in half the memory, so the Monte-Carlo
-// tables of two players fit the first-level cache.
+// table of its best value per multiset (for PLO built once from its 455
+// three-rank scores, plo_hands.hpp), and read it once a board: the multiset
+// is found from the board's rank key (which the drawing and the enumeration
+// sum anyway) by the evaluator's own slot lookup. Strengths
+// (eval/strength.hpp) order hands exactly as scores do, in half the memory,
+// so the Monte-Carlo tables of two players fit the first-level cache.
 #pragma once
 
 #include <array>
@@ -39,6 +39,8 @@ struct BoardRankClasses {
   std::vector<std::uint16_t> of_slot;
   // The ten three-rank multisets (triple_index) of each class.
   std::vector<std::array<std::uint16_t, 10>> triples;
+  // The five ranks of each class, ascending.
+  std::vector<std::array<std::uint8_t, 5>> ranks;
 };
 
 // Built on first use, read-only afterwards.
@@ -52,6 +54,20 @@ std::vector<std::uint16_t> plo_class_strengths(std::span<const PloHand> hands);
 // The same with the scores themselves (plo_score's without flushes), for
 // code that compares them with flush scores.
 std::vector<std::uint32_t> plo_class_scores(std::span<const PloHand> hands);
+
+// Hold'em Monte-Carlo runs of at least this many trials use class tables.
+// Building them costs about 20 instructions a class and player, and a trial
+// saves about 20 a player.
+inline constexpr std::uint64_t kHoldemClassTrialsFrom = 20000;
+
+// The strength by ranks alone of each Hold'em hole (two cards) with each
+// board rank class, player-minor like plo_class_strengths. Classes that
+// the hole's cards rule out (five of a rank) hold 0 and are never read.
+std::vector<std::uint16_t> holdem_class_strengths(std::span<const CardMask> holes);
+
+// The strength of the flush in a suit's rank set of seven cards or fewer
+// (straight flushes included), 0 when it holds fewer than five ranks.
+const std::array<std::uint16_t, 8192>& flush_strengths();
 
 // Class of the five-card board with this rank key.
 inline std::uint16_t board_rank_class(const BoardRankClasses& classes, std::uint32_t key) noexcept {

@@ -393,9 +393,13 @@ INSTANTIATE_TEST_SUITE_P(Boards, EquitySampling,
                                          SampleCase{1, 0, false}, SampleCase{2, 0, true}, SampleCase{3, 3, true},
                                          SampleCase{5, 4, true},
                                          // Long PLO runs score boards through the board-class tables
-                                         // (only preflop boards are that many).
+                                         // (only preflop boards are that many)...
                                          SampleCase{2, 0, true, kelbo::internal::kPloClassTrialsFrom},
-                                         SampleCase{4, 0, true, kelbo::internal::kPloClassTrialsFrom}),
+                                         SampleCase{4, 0, true, kelbo::internal::kPloClassTrialsFrom},
+                                         // So do long multiway Hold'em runs.
+                                         SampleCase{3, 0, false, kelbo::internal::kHoldemClassTrialsFrom},
+                                         SampleCase{6, 0, false, kelbo::internal::kHoldemClassTrialsFrom},
+                                         SampleCase{10, 0, false, kelbo::internal::kHoldemClassTrialsFrom}),
                          sample_case_name);
 
 }  // namespace
