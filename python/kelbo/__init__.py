@@ -41,9 +41,15 @@ __all__ = [
 ]
 
 
+# The engines' default request (exact, automatic thread count). It never
+# reaches a caller, so one object serves every call: building a checked
+# SimulationOptions took a third of a small equity call.
+_EXACT = _kelbo.simulation.SimulationOptions()
+
+
 def _options(options: _kelbo.simulation.SimulationOptions | None) -> _kelbo.simulation.SimulationOptions:
     if options is None:
-        return SimulationOptions()
+        return _EXACT
     if not isinstance(options, _kelbo.simulation.SimulationOptions):
         raise TypeError(f"options must be SimulationOptions, got {type(options).__name__}")
     return options
