@@ -13,7 +13,7 @@
 #include "equity/engine.hpp"
 #include "equity/hand_sums.hpp"
 #include "equity/plo_hands.hpp"
-#include "equity/plo_rank_classes.hpp"
+#include "equity/board_rank_classes.hpp"
 #include "eval/tables.hpp"
 #include "kelbo/kelbo.hpp"
 
@@ -111,7 +111,7 @@ class PloClassScorer {
 
 // PLO boards with many missing cards, where the enumeration visits thousands
 // of rank multisets and many more flush corrections: a player's score by
-// ranks alone is read from its board-class table (plo_rank_classes.hpp),
+// ranks alone is read from its board-class table (board_rank_classes.hpp),
 // found by the board's rank key, instead of from the board's ten triples.
 // The table costs tens of thousands of reads to build, so few boards are
 // better served by PloClassScorer. A nonzero `FixedPlayers` fixes the player

@@ -9,7 +9,7 @@
 #include "equity/exact_tallies.hpp"
 #include "equity/hand_sums.hpp"
 #include "equity/plo_hands.hpp"
-#include "equity/plo_rank_classes.hpp"
+#include "equity/board_rank_classes.hpp"
 #include "eval/strength.hpp"
 #include "eval/tables.hpp"
 #include "kelbo/kelbo.hpp"
@@ -189,7 +189,7 @@ class HoldemTrial {
 };
 
 // Hold'em players on long runs: one read of the board rank class's row of
-// strengths a trial (plo_rank_classes.hpp) and, when the board holds three
+// strengths a trial (board_rank_classes.hpp) and, when the board holds three
 // cards of a suit, one flush read a player from the ranks the player and the
 // board hold in it. With seven cards a flush rules out quads and full
 // houses, so the larger of the two strengths is the hand's.
@@ -270,7 +270,7 @@ class PloTrial {
 };
 
 // PLO players on long runs: one read of each player's board-class table a
-// trial (plo_rank_classes.hpp) and, when the board holds three cards of a
+// trial (board_rank_classes.hpp) and, when the board holds three cards of a
 // suit, one read of each player's flush table for that suit: the best flush
 // strength for every set of board ranks in the suit (all zero where the
 // player holds fewer than two of it). The scores are strengths, which rank

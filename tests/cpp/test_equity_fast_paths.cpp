@@ -17,7 +17,7 @@
 #include "equity/engine.hpp"
 #include "equity/hand_sums.hpp"
 #include "equity/plo_hands.hpp"
-#include "equity/plo_rank_classes.hpp"
+#include "equity/board_rank_classes.hpp"
 #include "equity_reference.hpp"
 #include "eval/plo_kernel.hpp"
 #include "eval/strength.hpp"

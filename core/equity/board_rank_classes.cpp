@@ -1,4 +1,4 @@
-#include "equity/plo_rank_classes.hpp"
+#include "equity/board_rank_classes.hpp"
 
 #include <algorithm>
 #include <bit>
