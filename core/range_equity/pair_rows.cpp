@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <array>
+#include <vector>
 
 #include "dispatch/dispatch.hpp"
 #include "parallel/runner.hpp"
@@ -168,6 +169,56 @@ KELBO_TARGET_AVX512 inline std::int32_t sum_lanes(__m512i x) noexcept {
   return total;
 }
 
+// Without the dead counts: the hero rows are copied with one added to every
+// entry first. subs_epu16(u + 1, v) is then 0 where u < v, 1 where u = v and
+// 2 or more where u > v, so its minimum with 2 is sign(u - v) + 1: two
+// operations a step instead of three, since the copy serves every villain.
+// Strengths are below 2^15, so u + 1 fits, and a lane adds at most 2 a step.
+KELBO_TARGET_AVX512 void compare_block_avx512_lifted(const HeroRows& hero, const std::uint16_t* const* villains,
+                                                     std::size_t count, std::size_t stride, RowCount* out) {
+  constexpr std::size_t kLanes = 32;
+  std::vector<std::uint16_t> lifted(kHeroBlock * stride);
+  for (std::size_t t = 0; t < kHeroBlock; ++t) {
+    const __m512i one = _mm512_set1_epi16(1);
+    for (std::size_t j = 0; j < stride; j += kLanes) {
+      _mm512_storeu_si512(&lifted[t * stride + j], _mm512_add_epi16(_mm512_loadu_si512(hero[t] + j), one));
+    }
+  }
+  const __m512i one = _mm512_set1_epi16(1);
+  const __m512i two = _mm512_set1_epi16(2);
+  const __m512i zero = _mm512_setzero_si512();
+  const std::uint16_t* h0 = lifted.data();
+  const std::uint16_t* h1 = h0 + stride;
+  const std::uint16_t* h2 = h1 + stride;
+  const std::uint16_t* h3 = h2 + stride;
+  const auto entries = static_cast<std::int32_t>(stride);
+  for (std::size_t k = 0; k < count; ++k) {
+    const std::uint16_t* v = villains[k];
+    __m512i l0 = zero, l1 = zero, l2 = zero, l3 = zero;
+    for (std::size_t chunk = 0; chunk < stride; chunk += kChunkSteps * kLanes) {
+      const std::size_t chunk_end = std::min(stride, chunk + kChunkSteps * kLanes);
+      __m512i a0 = zero, a1 = zero, a2 = zero, a3 = zero;
+      for (std::size_t j = chunk; j < chunk_end; j += kLanes) {
+        const __m512i vv = _mm512_loadu_si512(v + j);
+        a0 = _mm512_add_epi16(a0, _mm512_min_epu16(_mm512_subs_epu16(_mm512_loadu_si512(h0 + j), vv), two));
+        a1 = _mm512_add_epi16(a1, _mm512_min_epu16(_mm512_subs_epu16(_mm512_loadu_si512(h1 + j), vv), two));
+        a2 = _mm512_add_epi16(a2, _mm512_min_epu16(_mm512_subs_epu16(_mm512_loadu_si512(h2 + j), vv), two));
+        a3 = _mm512_add_epi16(a3, _mm512_min_epu16(_mm512_subs_epu16(_mm512_loadu_si512(h3 + j), vv), two));
+      }
+      l0 = _mm512_add_epi32(l0, _mm512_madd_epi16(a0, one));
+      l1 = _mm512_add_epi32(l1, _mm512_madd_epi16(a1, one));
+      l2 = _mm512_add_epi32(l2, _mm512_madd_epi16(a2, one));
+      l3 = _mm512_add_epi32(l3, _mm512_madd_epi16(a3, one));
+    }
+    // Each entry added sign + 1.
+    RowCount* o = out + k * kHeroBlock;
+    o[0] = {sum_lanes(l0) - entries, 0};
+    o[1] = {sum_lanes(l1) - entries, 0};
+    o[2] = {sum_lanes(l2) - entries, 0};
+    o[3] = {sum_lanes(l3) - entries, 0};
+  }
+}
+
 template <bool CountBothDead>
 KELBO_TARGET_AVX512 void compare_block_avx512(const HeroRows& hero, const std::uint16_t* const* villains,
                                               std::size_t count, std::size_t stride, RowCount* out) noexcept {
@@ -225,11 +276,15 @@ KELBO_TARGET_AVX512 void compare_block_avx512(const HeroRows& hero, const std::u
 
 template <bool CountBothDead>
 void compare_block(const HeroRows& hero, const std::uint16_t* const* villains, std::size_t count,
-                   std::size_t stride, RowCount* out) noexcept {
+                   std::size_t stride, RowCount* out) {
   switch (dispatch::simd_isa()) {
     case dispatch::Isa::Avx512:
 #if KELBO_SIMD_AVX512
-      return compare_block_avx512<CountBothDead>(hero, villains, count, stride, out);
+      if constexpr (CountBothDead) {
+        return compare_block_avx512<CountBothDead>(hero, villains, count, stride, out);
+      } else {
+        return compare_block_avx512_lifted(hero, villains, count, stride, out);
+      }
 #endif
     case dispatch::Isa::X86_64_V3:
 #if KELBO_SIMD_AVX2
