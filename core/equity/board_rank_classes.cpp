@@ -90,8 +90,9 @@ std::vector<std::uint16_t> holdem_class_strengths(std::span<const CardMask> hole
   std::vector<std::uint32_t> hole_keys(n), hole_ranks(n), hole_pairs(n);
   for (std::size_t i = 0; i < n; ++i) {
     for (CardMask m = holes[i] & kFullDeckMask; m != 0; m &= m - 1) {
-      const std::uint32_t bit = std::uint32_t{1} << (std::countr_zero(m) % 13);
-      hole_keys[i] += rank_key(std::countr_zero(bit));
+      const int rank = std::countr_zero(m) % 13;
+      const std::uint32_t bit = std::uint32_t{1} << rank;
+      hole_keys[i] += rank_key(rank);
       hole_pairs[i] |= hole_ranks[i] & bit;
       hole_ranks[i] |= bit;
     }

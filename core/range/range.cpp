@@ -42,18 +42,15 @@ Range Range::all(GameType game_type) {
   std::vector<Combo> all_combos;
   if (game_type == GameType::Plo) {
     all_combos.reserve(270725);
-    // Dispatched for its 270,725 variable shifts (single instructions from BMI2 on).
-    internal::dispatch::run([&all_combos] {
-      // a > b > c > d with a outermost: the masks come out in ascending numeric order.
-      for (int a = 3; a < 52; ++a) {
-        for (int b = 2; b < a; ++b) {
-          for (int c = 1; c < b; ++c) {
-            const CardMask high = (CardMask{1} << a) | (CardMask{1} << b) | (CardMask{1} << c);
-            for (int d = 0; d < c; ++d) all_combos.push_back({high | (CardMask{1} << d), 1.0});
-          }
+    // a > b > c > d with a outermost: the masks come out in ascending numeric order.
+    for (int a = 3; a < 52; ++a) {
+      for (int b = 2; b < a; ++b) {
+        for (int c = 1; c < b; ++c) {
+          const CardMask high = (CardMask{1} << a) | (CardMask{1} << b) | (CardMask{1} << c);
+          for (int d = 0; d < c; ++d) all_combos.push_back({high | (CardMask{1} << d), 1.0});
         }
       }
-    });
+    }
     return Range(std::move(all_combos), GameType::Plo);
   }
   all_combos.reserve(1326);

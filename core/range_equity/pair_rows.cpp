@@ -177,14 +177,13 @@ KELBO_TARGET_AVX512 inline std::int32_t sum_lanes(__m512i x) noexcept {
 KELBO_TARGET_AVX512 void compare_block_avx512_lifted(const HeroRows& hero, const std::uint16_t* const* villains,
                                                      std::size_t count, std::size_t stride, RowCount* out) {
   constexpr std::size_t kLanes = 32;
+  const __m512i one = _mm512_set1_epi16(1);
   std::vector<std::uint16_t> lifted(kHeroBlock * stride);
   for (std::size_t t = 0; t < kHeroBlock; ++t) {
-    const __m512i one = _mm512_set1_epi16(1);
     for (std::size_t j = 0; j < stride; j += kLanes) {
       _mm512_storeu_si512(&lifted[t * stride + j], _mm512_add_epi16(_mm512_loadu_si512(hero[t] + j), one));
     }
   }
-  const __m512i one = _mm512_set1_epi16(1);
   const __m512i two = _mm512_set1_epi16(2);
   const __m512i zero = _mm512_setzero_si512();
   const std::uint16_t* h0 = lifted.data();
