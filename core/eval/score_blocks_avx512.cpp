@@ -8,8 +8,9 @@
 // (vpermi2d reads only the low five bits of each index, so a shifted mask
 // needs no masking). The entries carry the window's card count in bits
 // 28..31, above the widest key of one suit, so the same lookups count each
-// suit's cards, which flags flushes and bad card counts. Only the final slot
-// and score lookups go to memory.
+// suit's cards, which flags flushes and bad card counts. Only the slot and
+// score lookups go to memory, as gathers (on the processors measured, three
+// gathers of sixteen cost less than the 48 scalar loads they stand for).
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -71,6 +72,13 @@ KELBO_TARGET_AVX512 inline __m512i shift64(__m512i v) {
   return _mm512_maskz_srli_epi64(static_cast<__mmask8>(0xFF), v, Bits);
 }
 
+// base[index] in every lane (Scale: bytes per index step). The merging form
+// with every lane selected is the plain gather, as with the shifts above.
+template <int Scale>
+KELBO_TARGET_AVX512 inline __m512i gather32(__m512i index, const void* base) {
+  return _mm512_mask_i32gather_epi32(_mm512_setzero_si512(), static_cast<__mmask16>(0xFFFF), index, base, Scale);
+}
+
 struct Table32 {
   __m512i low, high;  // entries 0..15 and 16..31
 };
@@ -97,9 +105,16 @@ KELBO_TARGET_AVX512 unsigned score_blocks_wide(const CardMask* masks, std::uint3
   // Dword indices of the low halves of two vectors of eight masks.
   const __m512i evens = _mm512_setr_epi32(0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22, 24, 26, 28, 30);
   const __m512i rank_set = _mm512_set1_epi32(0x1FFF);
+  const __m512i low_half = _mm512_set1_epi32(0xFFFF);
   const __m512i four_cards = _mm512_set1_epi32((5 << kCountShift) - 1);
   const __m512i five = _mm512_set1_epi32(5);
   const __m512i two = _mm512_set1_epi32(2);
+  // The last lookup reads `score` or, in a flush lane, `flush_score`, which
+  // lies below it: gather indices are signed, so a flush lane's index is its
+  // rank set plus this (negative) distance in dwords.
+  const __m512i flush_at = _mm512_set1_epi32(
+      static_cast<int>((static_cast<std::ptrdiff_t>(offsetof(EvalTables, flush_score)) -
+                        static_cast<std::ptrdiff_t>(offsetof(EvalTables, score))) / 4));
   unsigned bad = 0;
   std::size_t i = 0;
   for (; i + 16 <= n; i += 16) {
@@ -119,41 +134,39 @@ KELBO_TARGET_AVX512 unsigned score_blocks_wide(const CardMask* masks, std::uint3
     const __m512i cards = _mm512_add_epi32(_mm512_add_epi32(shift32<kCountShift>(sum0), shift32<kCountShift>(sum1)),
                                            _mm512_add_epi32(shift32<kCountShift>(sum2), shift32<kCountShift>(sum3)));
     // cards - 5 wraps around below 5, so one unsigned compare covers 5..7.
-    if (_mm512_cmpgt_epu32_mask(_mm512_sub_epi32(cards, five), two) != 0) {
-      bad |= score_blocks_plain(masks + i, out + i, 16);
-      continue;
-    }
+    // A bad lane is only noted here (the plain kernel redoes the whole run
+    // afterwards, which keeps calls, and the register spills they force, out
+    // of the loop) and scores key 0 so that its lookups stay in the tables.
+    const __mmask16 bad_lanes = _mm512_cmpgt_epu32_mask(_mm512_sub_epi32(cards, five), two);
+    bad |= bad_lanes;
     // The four suit sums minus their counts: the hand's rank key (at most
     // seven cards, so its fields do not carry).
     const __m512i all = _mm512_add_epi32(_mm512_add_epi32(sum0, sum1), _mm512_add_epi32(sum2, sum3));
-    const __m512i key = _mm512_sub_epi32(all, shift_left32<kCountShift>(cards));
+    const __m512i key =
+        _mm512_maskz_sub_epi32(static_cast<__mmask16>(~bad_lanes), all, shift_left32<kCountShift>(cards));
     const __mmask16 f0 = _mm512_cmpgt_epu32_mask(sum0, four_cards);
     const __mmask16 f1 = _mm512_cmpgt_epu32_mask(sum1, four_cards);
     const __mmask16 f2 = _mm512_cmpgt_epu32_mask(sum2, four_cards);
     const __mmask16 f3 = _mm512_cmpgt_epu32_mask(sum3, four_cards);
     const __mmask16 flush = static_cast<__mmask16>(f0 | f1 | f2 | f3);
-    // The last lookups are plain loads: gathers cost more than the sixteen
-    // loads they stand for on the processors measured. Without a flush the
-    // score is score[low_base[key & 0xFFFF] + high_slot[key >> 16]].
-    alignas(64) std::uint32_t keys[16];
-    _mm512_store_si512(keys, key);
-    std::uint32_t* const o = out + i;
-#pragma GCC unroll 16
-    for (int j = 0; j < 16; ++j) o[j] = t.score[t.low_base[keys[j] & 0xFFFF] + t.high_slot[keys[j] >> 16]];
-    if (flush != 0) [[unlikely]] {
-      // At most one suit of seven cards holds five; score its rank set.
-      __m512i ranks = _mm512_maskz_mov_epi32(f0, suits01);
-      ranks = _mm512_mask_mov_epi32(ranks, f1, s1);
-      ranks = _mm512_mask_mov_epi32(ranks, f2, suits23);
-      ranks = _mm512_mask_mov_epi32(ranks, f3, s3);
-      _mm512_store_si512(keys, _mm512_and_si512(ranks, rank_set));
-      for (unsigned f = flush; f != 0; f &= f - 1) {
-        const int j = std::countr_zero(f);
-        o[j] = t.flush_score[keys[j]];
-      }
-    }
+    // Gathers: slot = low_base[key & 0xFFFF] + high_slot[key >> 16] (a
+    // 16-bit table, read as dwords two bytes apart and masked), then one
+    // gather of the score. A flush lane (at most one suit of seven cards
+    // holds five) instead reads flush_score at its suit's ranks, selected
+    // without a branch: some lane of a block of sixteen has a flush in about
+    // two blocks out of five.
+    const __m512i base = gather32<4>(_mm512_and_si512(key, low_half), t.low_base.data());
+    const __m512i offset = _mm512_and_si512(gather32<2>(shift32<16>(key), t.high_slot.data()), low_half);
+    __m512i ranks = _mm512_maskz_mov_epi32(f0, suits01);
+    ranks = _mm512_mask_mov_epi32(ranks, f1, s1);
+    ranks = _mm512_mask_mov_epi32(ranks, f2, suits23);
+    ranks = _mm512_mask_mov_epi32(ranks, f3, s3);
+    const __m512i index = _mm512_mask_blend_epi32(flush, _mm512_add_epi32(base, offset),
+                                                  _mm512_add_epi32(_mm512_and_si512(ranks, rank_set), flush_at));
+    _mm512_storeu_si512(out + i, gather32<4>(index, t.score.data()));
   }
-  return bad | score_blocks_plain(masks + i, out + i, n - i);
+  if (bad != 0) return score_blocks_plain(masks, out, n);
+  return score_blocks_plain(masks + i, out + i, n - i);
 }
 
 }  // namespace
