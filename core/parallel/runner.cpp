@@ -35,6 +35,11 @@ void run_chunks_parallel_erased(std::uint64_t num_chunks, std::int32_t workers, 
     return;
   }
 
+  // The callback has its first turn before the workers start, as on one
+  // thread: a run shorter than kWaitTick would otherwise never give it one,
+  // and a callback that cancels would go unheard.
+  poll_stop();
+
   std::vector<std::exception_ptr> failures(static_cast<std::size_t>(num_chunks));
   std::atomic<std::uint64_t> next_chunk{0};
   std::mutex mutex;
