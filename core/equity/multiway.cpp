@@ -100,6 +100,41 @@ struct ChunkCounters {
   }
 };
 
+// The counters of a two-player chunk. Every pot share is then 1 or 1/2 and
+// its square 1 or 1/4, so the running sums of ChunkCounters are exact at
+// every step (far below 2^52) and follow from the counts: these count
+// integers only, without a branch, and give the same sums to the bit.
+struct PairCounters {
+  std::array<std::uint64_t, 2> wins{};
+  std::uint64_t chops = 0;
+  std::uint64_t trials = 0;
+
+  [[gnu::always_inline]] inline void count(const std::uint32_t* scores) noexcept {
+    const std::uint32_t a = scores[0];
+    const std::uint32_t b = scores[1];
+    const bool counted = (a | b) != 0;  // as ChunkCounters: a trial where no one scores is not one
+    wins[0] += a > b;
+    wins[1] += b > a;
+    chops += static_cast<std::uint64_t>((a == b) & counted);
+    trials += counted;
+  }
+
+  Counters stored() const {
+    Counters c;
+    const auto ties = static_cast<double>(chops);
+    for (std::size_t i = 0; i < 2; ++i) {
+      const auto w = static_cast<double>(wins[i]);
+      c.wins.push_back(wins[i]);
+      c.ties.push_back(chops);
+      c.shares.push_back(w + 0.5 * ties);
+      c.squares.push_back(w + 0.25 * ties);
+    }
+    c.chops = chops;
+    c.trials = trials;
+    return c;
+  }
+};
+
 MultiwayEquity empty_result(std::size_t n) {
   MultiwayEquity result;
   result.winrates.assign(n, 0.0);
@@ -343,15 +378,26 @@ MultiwayEquity sample_multiway(const Trial& trial, std::size_t n, std::span<cons
   total.shares.assign(n, 0.0);
   total.squares.assign(n, 0.0);
   const auto chunk = [&](std::uint64_t count, FastRng& rng) {
-    ChunkCounters c;
-    std::array<std::uint32_t, kMaxPlayers> scores{};
     // Inlined into the board loop: a call per trial would cost more than the trial.
-    auto trial_of = [&](std::uint64_t sum, CardMask drawn) __attribute__((always_inline)) {
-      trial.score(sum, drawn, scores.data());
-      c.template count<Trial::kFixedPlayers>(scores.data(), n);
-    };
-    for_each_drawn_board(deck, missing, count, rng, sums, trial_of);
-    return c.stored(n);
+    if constexpr (Trial::kFixedPlayers == 2) {
+      PairCounters c;
+      std::array<std::uint32_t, 2> scores{};
+      for_each_drawn_board(deck, missing, count, rng, sums,
+                           [&](std::uint64_t sum, CardMask drawn) __attribute__((always_inline)) {
+                             trial.score(sum, drawn, scores.data());
+                             c.count(scores.data());
+                           });
+      return c.stored();
+    } else {
+      ChunkCounters c;
+      std::array<std::uint32_t, kMaxPlayers> scores{};
+      for_each_drawn_board(deck, missing, count, rng, sums,
+                           [&](std::uint64_t sum, CardMask drawn) __attribute__((always_inline)) {
+                             trial.score(sum, drawn, scores.data());
+                             c.template count<Trial::kFixedPlayers>(scores.data(), n);
+                           });
+      return c.stored(n);
+    }
   };
   const auto merge = [&](const Counters& c) {
     if (c.wins.size() != n || c.ties.size() != n || c.shares.size() != n || c.squares.size() != n) {
