@@ -9,6 +9,7 @@
 #include "equity/exact_tallies.hpp"
 #include "equity/hand_sums.hpp"
 #include "equity/plo_hands.hpp"
+#include "equity/rng_lanes.hpp"
 #include "equity/board_rank_classes.hpp"
 #include "eval/strength.hpp"
 #include "eval/tables.hpp"
@@ -412,7 +413,35 @@ MultiwayEquity sample_multiway(const Trial& trial, std::size_t n, std::span<cons
     total.chops += c.chops;
     total.trials += c.trials;
   };
-  run_mc_chunks<Counters>(iterations, threads, master_seed, chunk, merge);
+  // Where the processor steps several generators side by side, a group of
+  // chunks draws its boards together (each chunk still sees exactly its own
+  // boards in its own order): the draws are a chain of generator steps, and
+  // stepped one chunk at a time they take half of a six-player trial.
+  const auto lane_chunks = [&](DrawLanes draw, RngLanes& lanes, std::span<const std::uint64_t> counts,
+                               std::span<Counters> out) {
+    if constexpr (Trial::kFixedPlayers == 2) {
+      std::array<PairCounters, kRngLanes> c{};
+      std::array<std::uint32_t, 2> scores{};
+      for_each_drawn_board_lanes(draw, deck, missing, counts, lanes, sums,
+                                 [&](std::size_t lane, std::uint64_t sum, CardMask drawn)
+                                     __attribute__((always_inline)) {
+                                       trial.score(sum, drawn, scores.data());
+                                       c[lane].count(scores.data());
+                                     });
+      for (std::size_t lane = 0; lane < counts.size(); ++lane) out[lane] = c[lane].stored();
+    } else {
+      std::array<ChunkCounters, kRngLanes> c{};
+      std::array<std::uint32_t, kMaxPlayers> scores{};
+      for_each_drawn_board_lanes(draw, deck, missing, counts, lanes, sums,
+                                 [&](std::size_t lane, std::uint64_t sum, CardMask drawn)
+                                     __attribute__((always_inline)) {
+                                       trial.score(sum, drawn, scores.data());
+                                       c[lane].template count<Trial::kFixedPlayers>(scores.data(), n);
+                                     });
+      for (std::size_t lane = 0; lane < counts.size(); ++lane) out[lane] = c[lane].stored(n);
+    }
+  };
+  run_mc_chunks_on_lanes<Counters>(iterations, threads, master_seed, chunk, lane_chunks, merge);
 
   MultiwayEquity result = empty_result(n);
   out_trials = total.trials;
