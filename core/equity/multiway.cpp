@@ -510,9 +510,11 @@ MultiwayEquity simulate_multiway(std::span<const CardMask> hole_masks, std::uint
   }
   if (plo) return sample_multiway(PloTrial(holes, board, sums), n, remaining, missing, iterations, master_seed, threads, sums, out_trials);
   auto sample = [&]<std::size_t kPlayers>() {
-    if (iterations >= kHoldemClassTrialsFrom) {
-      return sample_multiway(HoldemClassTrial<kPlayers>(holes, board, sums), n, remaining, missing, iterations,
-                             master_seed, threads, sums, out_trials);
+    if constexpr (kPlayers >= kHoldemClassPlayersFrom) {
+      if (iterations >= kHoldemClassTrialsFrom) {
+        return sample_multiway(HoldemClassTrial<kPlayers>(holes, board, sums), n, remaining, missing, iterations,
+                               master_seed, threads, sums, out_trials);
+      }
     }
     return sample_multiway(HoldemTrial<kPlayers>(holes, board, sums), n, remaining, missing, iterations, master_seed,
                            threads, sums, out_trials);

@@ -396,7 +396,8 @@ INSTANTIATE_TEST_SUITE_P(Boards, EquitySampling,
                                          // (only preflop boards are that many)...
                                          SampleCase{2, 0, true, kelbo::internal::kPloClassTrialsFrom},
                                          SampleCase{4, 0, true, kelbo::internal::kPloClassTrialsFrom},
-                                         // So do long multiway Hold'em runs.
+                                         // So do long Hold'em runs of many players (fewer score from
+                                         // hand sums, which the three-player case checks).
                                          SampleCase{3, 0, false, kelbo::internal::kHoldemClassTrialsFrom},
                                          SampleCase{6, 0, false, kelbo::internal::kHoldemClassTrialsFrom},
                                          SampleCase{10, 0, false, kelbo::internal::kHoldemClassTrialsFrom}),
