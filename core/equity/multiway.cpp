@@ -1,5 +1,6 @@
 #include <cmath>
 #include <stdexcept>
+#include <type_traits>
 
 #include "cards/rank_bits.hpp"
 #include "equity/board_classes.hpp"
@@ -101,7 +102,8 @@ struct ChunkCounters {
   }
 };
 
-// The counters of a two-player chunk. Every pot share is then 1 or 1/2 and
+// The counters of a two-player chunk, in place of ChunkCounters (the same
+// calls; the player count is always 2). Every pot share is then 1 or 1/2 and
 // its square 1 or 1/4, so the running sums of ChunkCounters are exact at
 // every step (far below 2^52) and follow from the counts: these count
 // integers only, without a branch, and give the same sums to the bit.
@@ -110,7 +112,9 @@ struct PairCounters {
   std::uint64_t chops = 0;
   std::uint64_t trials = 0;
 
-  [[gnu::always_inline]] inline void count(const std::uint32_t* scores) noexcept {
+  template <std::size_t kPlayers>
+  [[gnu::always_inline]] inline void count(const std::uint32_t* scores, std::size_t /*n*/) noexcept {
+    static_assert(kPlayers == 2);
     const std::uint32_t a = scores[0];
     const std::uint32_t b = scores[1];
     const bool counted = (a | b) != 0;  // as ChunkCounters: a trial where no one scores is not one
@@ -120,7 +124,7 @@ struct PairCounters {
     trials += counted;
   }
 
-  Counters stored() const {
+  Counters stored(std::size_t /*n*/) const {
     Counters c;
     const auto ties = static_cast<double>(chops);
     for (std::size_t i = 0; i < 2; ++i) {
@@ -378,27 +382,17 @@ MultiwayEquity sample_multiway(const Trial& trial, std::size_t n, std::span<cons
   total.ties.assign(n, 0);
   total.shares.assign(n, 0.0);
   total.squares.assign(n, 0.0);
+  using ChunkCount = std::conditional_t<Trial::kFixedPlayers == 2, PairCounters, ChunkCounters>;
   const auto chunk = [&](std::uint64_t count, FastRng& rng) {
+    ChunkCount c;
+    std::array<std::uint32_t, kMaxPlayers> scores{};
     // Inlined into the board loop: a call per trial would cost more than the trial.
-    if constexpr (Trial::kFixedPlayers == 2) {
-      PairCounters c;
-      std::array<std::uint32_t, 2> scores{};
-      for_each_drawn_board(deck, missing, count, rng, sums,
-                           [&](std::uint64_t sum, CardMask drawn) __attribute__((always_inline)) {
-                             trial.score(sum, drawn, scores.data());
-                             c.count(scores.data());
-                           });
-      return c.stored();
-    } else {
-      ChunkCounters c;
-      std::array<std::uint32_t, kMaxPlayers> scores{};
-      for_each_drawn_board(deck, missing, count, rng, sums,
-                           [&](std::uint64_t sum, CardMask drawn) __attribute__((always_inline)) {
-                             trial.score(sum, drawn, scores.data());
-                             c.template count<Trial::kFixedPlayers>(scores.data(), n);
-                           });
-      return c.stored(n);
-    }
+    for_each_drawn_board(deck, missing, count, rng, sums,
+                         [&](std::uint64_t sum, CardMask drawn) __attribute__((always_inline)) {
+                           trial.score(sum, drawn, scores.data());
+                           c.template count<Trial::kFixedPlayers>(scores.data(), n);
+                         });
+    return c.stored(n);
   };
   const auto merge = [&](const Counters& c) {
     if (c.wins.size() != n || c.ties.size() != n || c.shares.size() != n || c.squares.size() != n) {
@@ -419,27 +413,14 @@ MultiwayEquity sample_multiway(const Trial& trial, std::size_t n, std::span<cons
   // stepped one chunk at a time they take half of a six-player trial.
   const auto lane_chunks = [&](DrawLanes draw, RngLanes& lanes, std::span<const std::uint64_t> counts,
                                std::span<Counters> out) {
-    if constexpr (Trial::kFixedPlayers == 2) {
-      std::array<PairCounters, kRngLanes> c{};
-      std::array<std::uint32_t, 2> scores{};
-      for_each_drawn_board_lanes(draw, deck, missing, counts, lanes, sums,
-                                 [&](std::size_t lane, std::uint64_t sum, CardMask drawn)
-                                     __attribute__((always_inline)) {
-                                       trial.score(sum, drawn, scores.data());
-                                       c[lane].count(scores.data());
-                                     });
-      for (std::size_t lane = 0; lane < counts.size(); ++lane) out[lane] = c[lane].stored();
-    } else {
-      std::array<ChunkCounters, kRngLanes> c{};
-      std::array<std::uint32_t, kMaxPlayers> scores{};
-      for_each_drawn_board_lanes(draw, deck, missing, counts, lanes, sums,
-                                 [&](std::size_t lane, std::uint64_t sum, CardMask drawn)
-                                     __attribute__((always_inline)) {
-                                       trial.score(sum, drawn, scores.data());
-                                       c[lane].template count<Trial::kFixedPlayers>(scores.data(), n);
-                                     });
-      for (std::size_t lane = 0; lane < counts.size(); ++lane) out[lane] = c[lane].stored(n);
-    }
+    std::array<ChunkCount, kRngLanes> c{};
+    std::array<std::uint32_t, kMaxPlayers> scores{};
+    for_each_drawn_board_lanes(draw, deck, missing, counts, lanes, sums,
+                               [&](std::size_t lane, std::uint64_t sum, CardMask drawn) __attribute__((always_inline)) {
+                                 trial.score(sum, drawn, scores.data());
+                                 c[lane].template count<Trial::kFixedPlayers>(scores.data(), n);
+                               });
+    for (std::size_t lane = 0; lane < counts.size(); ++lane) out[lane] = c[lane].stored(n);
   };
   run_mc_chunks_on_lanes<Counters>(iterations, threads, master_seed, chunk, lane_chunks, merge);
 

@@ -79,6 +79,9 @@ KELBO_TARGET_AVX512 inline __m512i gather32(__m512i index, const void* base) {
   return _mm512_mask_i32gather_epi32(_mm512_setzero_si512(), static_cast<__mmask16>(0xFFFF), index, base, Scale);
 }
 
+static_assert(offsetof(EvalTables, high_slot) < offsetof(EvalTables, score));
+static_assert(offsetof(EvalTables, flush_score) < offsetof(EvalTables, score));
+
 struct Table32 {
   __m512i low, high;  // entries 0..15 and 16..31
 };
@@ -150,7 +153,8 @@ KELBO_TARGET_AVX512 unsigned score_blocks_wide(const CardMask* masks, std::uint3
     const __mmask16 f3 = _mm512_cmpgt_epu32_mask(sum3, four_cards);
     const __mmask16 flush = static_cast<__mmask16>(f0 | f1 | f2 | f3);
     // Gathers: slot = low_base[key & 0xFFFF] + high_slot[key >> 16] (a
-    // 16-bit table, read as dwords two bytes apart and masked), then one
+    // 16-bit table, read as dwords two bytes apart and masked; the word of
+    // its last entry ends inside `score`, the next member), then one
     // gather of the score. A flush lane (at most one suit of seven cards
     // holds five) instead reads flush_score at its suit's ranks, selected
     // without a branch: some lane of a block of sixteen has a flush in about
