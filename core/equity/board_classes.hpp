@@ -24,11 +24,14 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <type_traits>
 
 #include "cards/rank_bits.hpp"
+#include "equity/exact_tallies.hpp"
 #include "equity/hand_sums.hpp"
+#include "equity/rest_corrections.hpp"
 #include "eval/tables.hpp"
 #include "kelbo/kelbo.hpp"
 
@@ -216,6 +219,14 @@ void enumerate_board_classes(const BoardSource& source, Scorer& scorer, Tally& t
   std::array<std::uint32_t, 32> flush{};
   std::array<std::uint32_t, 32> best{};
 
+  // Heads-up Hold'em hands its listed flush corrections to a vector kernel in
+  // batches (rest_corrections.hpp) where one runs.
+  constexpr bool kBatched = std::is_same_v<Tally, HeadsUpTally> && requires { scorer.heads_up_keys(); };
+  std::optional<HeadsUpCorrections> batch;
+  if constexpr (kBatched) {
+    if (HeadsUpCorrections::available()) batch.emplace(scorer.heads_up_keys(), tally.wins, tally.ties);
+  }
+
   for_each_rank_multiset(available, source.missing, known_key, known_board, known,
                          [&](std::uint32_t key, const BoardRanks& board_ranks, std::uint64_t weight) {
                            scorer.rank_scores(key, board_ranks, ranks.data());
@@ -267,6 +278,14 @@ void enumerate_board_classes(const BoardSource& source, Scorer& scorer, Tally& t
           }
         };
         if (c <= kListedRest) {
+          if constexpr (kBatched) {
+            if (batch) {
+              for (const RestLists::Entry& e : rest.of(c)) {
+                batch->add(key + e.key, static_cast<std::uint32_t>(e.weight), flush.data());
+              }
+              return;
+            }
+          }
           BoardRanks board_ranks = with_drawn;
           for (const RestLists::Entry& e : rest.of(c)) {
             if constexpr (Scorer::kUsesBoardRanks) {
@@ -282,6 +301,7 @@ void enumerate_board_classes(const BoardSource& source, Scorer& scorer, Tally& t
       });
     }
   }
+  if (batch) batch->finish();
 }
 
 }  // namespace kelbo::internal

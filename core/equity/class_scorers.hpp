@@ -40,6 +40,13 @@ class BasicHoldemClassScorer {
     for (int i = 0; i < players(); ++i) out[i] = rank_key_score(keys_[static_cast<std::size_t>(i)] + board_key);
   }
 
+  // The two players' hole rank keys, for batched corrections (heads-up only).
+  const std::uint32_t* heads_up_keys() const noexcept
+    requires(FixedPlayers == 2)
+  {
+    return keys_.data();
+  }
+
   // A flush needs five of the seven cards in the suit.
   int min_flush_draw(int suit, int known_in_suit) const noexcept {
     int most = 0;

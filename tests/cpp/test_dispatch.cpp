@@ -91,6 +91,10 @@ Outputs run_all_kernels() {
   seeded.threads = 2;
   const CardMask flop = hand("2c7d9h");
   add(out, kelbo::calculate_equity({hand("AhAs"), hand("KdKc")}, 0, exact, GameType::Holdem));
+  // A dead card keeps the preflop table out: the heads-up enumeration itself,
+  // whose flush corrections the AVX-512 path makes in vector batches.
+  add(out, kelbo::calculate_equity({hand("AsKs"), hand("QsJs")}, 0, exact, GameType::Holdem, hand("2s")));
+  add(out, kelbo::calculate_equity({hand("9h8h"), hand("AdKc")}, hand("7h2h4c"), exact, GameType::Holdem, hand("Qh")));
   add(out, kelbo::calculate_equity({hand("AhAs"), hand("KdKc")}, 0, seeded, GameType::Holdem));
   add(out, kelbo::calculate_equity({hand("AhAs"), hand("KdKc"), hand("QsJs")}, flop, exact, GameType::Holdem));
   add(out, kelbo::calculate_equity({hand("AhAs"), hand("KdKc"), hand("QsJs"), hand("8c8d")}, 0, seeded,

@@ -1,0 +1,116 @@
+#include "equity/rest_corrections.hpp"
+
+#include <algorithm>
+#include <cstddef>
+
+#include "dispatch/dispatch.hpp"
+#include "eval/tables.hpp"
+
+#if KELBO_SIMD_AVX512
+#include <immintrin.h>
+#endif
+
+namespace kelbo::internal {
+namespace {
+
+#if KELBO_SIMD_AVX512
+static_assert(offsetof(EvalTables, high_slot) < offsetof(EvalTables, score));
+
+// The evaluator's rank-only score of each lane's key:
+// score[low_base[key & 0xFFFF] + high_slot[key >> 16]], as three gathers.
+// The 16-bit high_slot is gathered as dwords at 2-byte steps and masked; the
+// word of its last entry ends inside `score`, the next member. Lanes off
+// `live` read nothing and hold 0.
+KELBO_TARGET_AVX512 inline __m512i rank_scores(__mmask16 live, __m512i key) {
+  const EvalTables& t = kEvalTables;
+  const __m512i zero = _mm512_setzero_si512();
+  const __m512i low_half = _mm512_set1_epi32(0xFFFF);
+  const __m512i base = _mm512_mask_i32gather_epi32(zero, live, _mm512_and_si512(key, low_half), t.low_base.data(), 4);
+  const __m512i high =
+      _mm512_mask_i32gather_epi32(zero, live, _mm512_maskz_srli_epi32(live, key, 16), t.high_slot.data(), 2);
+  const __m512i slot = _mm512_add_epi32(base, _mm512_and_si512(high, low_half));
+  return _mm512_mask_i32gather_epi32(zero, live, slot, t.score.data(), 4);
+}
+
+// The unsigned maximum of each lane. (The zero-masking form with every lane
+// selected is the plain one; GCC 12 warns about the plain intrinsic's
+// undefined pass-through operand, and about the reduction's below.)
+KELBO_TARGET_AVX512 inline __m512i max32(__m512i a, __m512i b) {
+  return _mm512_maskz_max_epu32(static_cast<__mmask16>(0xFFFF), a, b);
+}
+
+KELBO_TARGET_AVX512 inline std::int32_t lane_sum(__m512i v) {
+  alignas(64) std::array<std::int32_t, 16> lanes;
+  _mm512_store_si512(lanes.data(), v);
+  std::int32_t sum = 0;
+  for (const std::int32_t x : lanes) sum += x;
+  return sum;
+}
+
+// Returns the changes of wins and ties. Their sums are signed 32-bit: a batch
+// holds 256 corrections of at most 16 boards each.
+KELBO_TARGET_AVX512 std::array<std::int32_t, 2> corrections_avx512(std::uint32_t hero_key, std::uint32_t villain_key,
+                                                                 const std::uint32_t* keys,
+                                                                 const std::uint32_t* weights,
+                                                                 const std::uint32_t* hero_flush,
+                                                                 const std::uint32_t* villain_flush,
+                                                                 std::size_t count) noexcept {
+  const __m512i hero_base = _mm512_set1_epi32(static_cast<int>(hero_key));
+  const __m512i villain_base = _mm512_set1_epi32(static_cast<int>(villain_key));
+  __m512i win_change = _mm512_setzero_si512();
+  __m512i tie_change = _mm512_setzero_si512();
+  for (std::size_t k = 0; k < count; k += 16) {
+    const std::size_t left = count - k;
+    const auto live = static_cast<__mmask16>(left >= 16 ? 0xFFFF : (1u << left) - 1);
+    const __m512i board = _mm512_maskz_loadu_epi32(live, keys + k);
+    const __m512i weight = _mm512_maskz_loadu_epi32(live, weights + k);  // 0 in dead lanes
+    const __m512i hero = rank_scores(live, _mm512_add_epi32(hero_base, board));
+    const __m512i villain = rank_scores(live, _mm512_add_epi32(villain_base, board));
+    const __m512i hero_now = max32(hero, _mm512_maskz_loadu_epi32(live, hero_flush + k));
+    const __m512i villain_now = max32(villain, _mm512_maskz_loadu_epi32(live, villain_flush + k));
+    // Each outcome's weight is added where it holds now and taken off where
+    // it held by ranks alone.
+    win_change = _mm512_mask_add_epi32(win_change, _mm512_cmpgt_epu32_mask(hero_now, villain_now), win_change, weight);
+    win_change = _mm512_mask_sub_epi32(win_change, _mm512_cmpgt_epu32_mask(hero, villain), win_change, weight);
+    tie_change = _mm512_mask_add_epi32(tie_change, _mm512_cmpeq_epu32_mask(hero_now, villain_now), tie_change, weight);
+    tie_change = _mm512_mask_sub_epi32(tie_change, _mm512_cmpeq_epu32_mask(hero, villain), tie_change, weight);
+  }
+  return {lane_sum(win_change), lane_sum(tie_change)};
+}
+#endif
+
+}  // namespace
+
+bool HeadsUpCorrections::available() noexcept {
+#if KELBO_SIMD_AVX512
+  return dispatch::simd_isa() == dispatch::Isa::Avx512;
+#else
+  return false;
+#endif
+}
+
+void HeadsUpCorrections::run() noexcept {
+#if KELBO_SIMD_AVX512
+  if (available()) {
+    const std::array<std::int32_t, 2> change = corrections_avx512(
+        hero_key_, villain_key_, keys_.data(), weights_.data(), hero_flush_.data(), villain_flush_.data(), size_);
+    wins_ += static_cast<std::uint64_t>(static_cast<std::int64_t>(change[0]));
+    ties_ += static_cast<std::uint64_t>(static_cast<std::int64_t>(change[1]));
+    size_ = 0;
+    return;
+  }
+#endif
+  // The same, one correction at a time.
+  for (std::size_t k = 0; k < size_; ++k) {
+    const std::uint32_t hero = rank_key_score(hero_key_ + keys_[k]);
+    const std::uint32_t villain = rank_key_score(villain_key_ + keys_[k]);
+    const std::uint32_t hero_now = std::max(hero, hero_flush_[k]);
+    const std::uint32_t villain_now = std::max(villain, villain_flush_[k]);
+    const std::uint64_t weight = weights_[k];
+    wins_ += weight * (static_cast<std::uint64_t>(hero_now > villain_now) - static_cast<std::uint64_t>(hero > villain));
+    ties_ += weight * (static_cast<std::uint64_t>(hero_now == villain_now) - static_cast<std::uint64_t>(hero == villain));
+  }
+  size_ = 0;
+}
+
+}  // namespace kelbo::internal

@@ -1,0 +1,59 @@
+// The flush corrections of the heads-up Hold'em enumeration
+// (board_classes.hpp), gathered into batches and made sixteen at a time
+// where the processor has AVX-512.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+namespace kelbo::internal {
+
+// A correction: the boards whose rank key is board_key, weight of them, on
+// which player i's true score is the larger of the evaluator's rank-only
+// score of hole_keys[i] + board_key and flush[i]. Each moves the heads-up
+// outcome from the rank-only one to the true one: weight is taken off the
+// first and added to the second, in the caller's wins (player 0 ahead) and
+// ties, in unsigned arithmetic.
+class HeadsUpCorrections {
+ public:
+  // Whether the vector kernel runs in this build and on this processor.
+  // Without it the batches are made one correction at a time, which is
+  // correct but no faster than correcting in place.
+  static bool available() noexcept;
+
+  HeadsUpCorrections(const std::uint32_t* hole_keys, std::uint64_t& wins, std::uint64_t& ties) noexcept
+      : hero_key_(hole_keys[0]), villain_key_(hole_keys[1]), wins_(wins), ties_(ties) {}
+  HeadsUpCorrections(const HeadsUpCorrections&) = delete;
+  HeadsUpCorrections& operator=(const HeadsUpCorrections&) = delete;
+
+  void add(std::uint32_t board_key, std::uint32_t weight, const std::uint32_t* flush) noexcept {
+    keys_[size_] = board_key;
+    weights_[size_] = weight;
+    hero_flush_[size_] = flush[0];
+    villain_flush_[size_] = flush[1];
+    if (++size_ == kCapacity) run();
+  }
+
+  // Makes the corrections still waiting; call before reading the counts.
+  void finish() noexcept {
+    if (size_ != 0) run();
+  }
+
+ private:
+  static constexpr std::size_t kCapacity = 256;
+
+  void run() noexcept;
+
+  std::uint32_t hero_key_;
+  std::uint32_t villain_key_;
+  std::uint64_t& wins_;
+  std::uint64_t& ties_;
+  std::size_t size_ = 0;
+  alignas(64) std::array<std::uint32_t, kCapacity> keys_{};
+  alignas(64) std::array<std::uint32_t, kCapacity> weights_{};
+  alignas(64) std::array<std::uint32_t, kCapacity> hero_flush_{};
+  alignas(64) std::array<std::uint32_t, kCapacity> villain_flush_{};
+};
+
+}  // namespace kelbo::internal

@@ -1,0 +1,91 @@
+// The batched flush corrections of the heads-up enumeration against the
+// tally's own replace(), one correction at a time, on every path this
+// processor runs (the plain loop where the vector kernel does not).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cstdint>
+#include <random>
+#include <string>
+
+#include "dispatch/dispatch.hpp"
+#include "equity/board_classes.hpp"
+#include "equity/exact_tallies.hpp"
+#include "equity/rest_corrections.hpp"
+#include "eval/tables.hpp"
+
+namespace {
+
+using kelbo::CardMask;
+using kelbo::internal::dispatch::Isa;
+
+CardMask random_cards(std::mt19937_64& rng, int count, CardMask taken) {
+  CardMask cards = 0;
+  while (std::popcount(cards) < count) {
+    const CardMask card = CardMask{1} << (rng() % 52);
+    if ((card & taken) == 0) cards |= card;
+  }
+  return cards;
+}
+
+class RestCorrections : public testing::TestWithParam<Isa> {
+ protected:
+  void SetUp() override {
+    namespace dispatch = kelbo::internal::dispatch;
+    if (!dispatch::isa_supported(GetParam())) GTEST_SKIP() << dispatch::isa_name(GetParam()) << " not supported here";
+    ASSERT_TRUE(dispatch::force_isa(GetParam()));
+  }
+  void TearDown() override { kelbo::internal::dispatch::force_isa(kelbo::internal::dispatch::detected_isa()); }
+};
+
+TEST_P(RestCorrections, BatchesMatchTheTallyCorrectionByCorrection) {
+  namespace in = kelbo::internal;
+  std::mt19937_64 rng(31);
+  for (int deal = 0; deal < 300; ++deal) {
+    const CardMask hero = random_cards(rng, 2, 0);
+    const CardMask villain = random_cards(rng, 2, hero);
+    const std::array<std::uint32_t, 2> hole_keys = {in::rank_key_of(hero), in::rank_key_of(villain)};
+    // Counts from none through several batches and a partial one; the
+    // tallies start anywhere, as the enumeration's running counts do.
+    const auto count = static_cast<int>(rng() % 600);
+    in::HeadsUpTally reference;
+    reference.wins = rng();
+    reference.ties = rng();
+    std::uint64_t wins = reference.wins;
+    std::uint64_t ties = reference.ties;
+    in::HeadsUpCorrections batch(hole_keys.data(), wins, ties);
+    for (int k = 0; k < count; ++k) {
+      const std::uint32_t board_key = in::rank_key_of(random_cards(rng, 5, hero | villain));
+      const auto weight = static_cast<std::uint32_t>(1 + rng() % 16);
+      // No flush, a flush for one player, or the same flush for both (the
+      // board's own, a split).
+      const std::uint32_t flush_score = in::kEvalTables.flush_score[0x1F << (rng() % 9)];
+      std::array<std::uint32_t, 2> flush{};
+      switch (rng() % 4) {
+        case 1: flush[0] = flush_score; break;
+        case 2: flush[1] = flush_score; break;
+        case 3: flush = {flush_score, flush_score}; break;
+        default: break;
+      }
+      const std::array<std::uint32_t, 2> ranks = {in::rank_key_score(hole_keys[0] + board_key),
+                                                  in::rank_key_score(hole_keys[1] + board_key)};
+      const std::array<std::uint32_t, 2> best = {std::max(ranks[0], flush[0]), std::max(ranks[1], flush[1])};
+      reference.replace(ranks.data(), best.data(), weight);
+      batch.add(board_key, weight, flush.data());
+    }
+    batch.finish();
+    ASSERT_EQ(wins, reference.wins) << "deal " << deal << ", " << count << " corrections";
+    ASSERT_EQ(ties, reference.ties) << "deal " << deal << ", " << count << " corrections";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, RestCorrections, testing::Values(Isa::Baseline, Isa::X86_64_V3, Isa::Avx512),
+                         [](const testing::TestParamInfo<Isa>& path) {
+                           std::string name = kelbo::internal::dispatch::isa_name(path.param);
+                           for (char& c : name) c = c == '-' ? '_' : c;
+                           return name;
+                         });
+
+}  // namespace
