@@ -61,7 +61,7 @@ TEST_P(RestCorrections, BatchesMatchTheTallyCorrectionByCorrection) {
       const auto weight = static_cast<std::uint32_t>(1 + rng() % 16);
       // No flush, a flush for one player, or the same flush for both (the
       // board's own, a split).
-      const std::uint32_t flush_score = in::kEvalTables.flush_score[0x1F << (rng() % 9)];
+      const std::uint32_t flush_score = in::kEvalTables.flush_score[std::size_t{0x1F} << (rng() % 9)];
       std::array<std::uint32_t, 2> flush{};
       switch (rng() % 4) {
         case 1: flush[0] = flush_score; break;
