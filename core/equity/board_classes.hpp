@@ -224,7 +224,7 @@ void enumerate_board_classes(const BoardSource& source, Scorer& scorer, Tally& t
   constexpr bool kBatched = std::is_same_v<Tally, HeadsUpTally> && requires { scorer.heads_up_keys(); };
   std::optional<HeadsUpCorrections> batch;
   if constexpr (kBatched) {
-    if (HeadsUpCorrections::available()) batch.emplace(scorer.heads_up_keys(), tally.wins, tally.ties);
+    if (HeadsUpCorrections::available()) batch.emplace(scorer.heads_up_keys(), tally);
   }
 
   for_each_rank_multiset(available, source.missing, known_key, known_board, known,

@@ -4,32 +4,18 @@
 #include <cstddef>
 
 #include "dispatch/dispatch.hpp"
+#include "eval/slot_gather.hpp"
 #include "eval/tables.hpp"
-
-#if KELBO_SIMD_AVX512
-#include <immintrin.h>
-#endif
 
 namespace kelbo::internal {
 namespace {
 
 #if KELBO_SIMD_AVX512
-static_assert(offsetof(EvalTables, high_slot) < offsetof(EvalTables, score));
-
-// The evaluator's rank-only score of each lane's key:
-// score[low_base[key & 0xFFFF] + high_slot[key >> 16]], as three gathers.
-// The 16-bit high_slot is gathered as dwords at 2-byte steps and masked; the
-// word of its last entry ends inside `score`, the next member. Lanes off
-// `live` read nothing and hold 0.
+// The evaluator's rank-only score of each lane's key, in the lanes of `live`
+// (the others hold 0).
 KELBO_TARGET_AVX512 inline __m512i rank_scores(__mmask16 live, __m512i key) {
-  const EvalTables& t = kEvalTables;
-  const __m512i zero = _mm512_setzero_si512();
-  const __m512i low_half = _mm512_set1_epi32(0xFFFF);
-  const __m512i base = _mm512_mask_i32gather_epi32(zero, live, _mm512_and_si512(key, low_half), t.low_base.data(), 4);
-  const __m512i high =
-      _mm512_mask_i32gather_epi32(zero, live, _mm512_maskz_srli_epi32(live, key, 16), t.high_slot.data(), 2);
-  const __m512i slot = _mm512_add_epi32(base, _mm512_and_si512(high, low_half));
-  return _mm512_mask_i32gather_epi32(zero, live, slot, t.score.data(), 4);
+  return _mm512_mask_i32gather_epi32(_mm512_setzero_si512(), live, rank_key_slots(live, key),
+                                     kEvalTables.score.data(), 4);
 }
 
 // The unsigned maximum of each lane. (The zero-masking form with every lane
@@ -94,21 +80,18 @@ void HeadsUpCorrections::run() noexcept {
   if (available()) {
     const std::array<std::int32_t, 2> change = corrections_avx512(
         hero_key_, villain_key_, keys_.data(), weights_.data(), hero_flush_.data(), villain_flush_.data(), size_);
-    wins_ += static_cast<std::uint64_t>(static_cast<std::int64_t>(change[0]));
-    ties_ += static_cast<std::uint64_t>(static_cast<std::int64_t>(change[1]));
+    tally_.wins += static_cast<std::uint64_t>(static_cast<std::int64_t>(change[0]));
+    tally_.ties += static_cast<std::uint64_t>(static_cast<std::int64_t>(change[1]));
     size_ = 0;
     return;
   }
 #endif
   // The same, one correction at a time.
   for (std::size_t k = 0; k < size_; ++k) {
-    const std::uint32_t hero = rank_key_score(hero_key_ + keys_[k]);
-    const std::uint32_t villain = rank_key_score(villain_key_ + keys_[k]);
-    const std::uint32_t hero_now = std::max(hero, hero_flush_[k]);
-    const std::uint32_t villain_now = std::max(villain, villain_flush_[k]);
-    const std::uint64_t weight = weights_[k];
-    wins_ += weight * (static_cast<std::uint64_t>(hero_now > villain_now) - static_cast<std::uint64_t>(hero > villain));
-    ties_ += weight * (static_cast<std::uint64_t>(hero_now == villain_now) - static_cast<std::uint64_t>(hero == villain));
+    const std::array<std::uint32_t, 2> ranks = {rank_key_score(hero_key_ + keys_[k]),
+                                                rank_key_score(villain_key_ + keys_[k])};
+    const std::array<std::uint32_t, 2> now = {std::max(ranks[0], hero_flush_[k]), std::max(ranks[1], villain_flush_[k])};
+    tally_.replace(ranks.data(), now.data(), weights_[k]);
   }
   size_ = 0;
 }

@@ -7,14 +7,14 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "equity/exact_tallies.hpp"
+
 namespace kelbo::internal {
 
 // A correction: the boards whose rank key is board_key, weight of them, on
 // which player i's true score is the larger of the evaluator's rank-only
-// score of hole_keys[i] + board_key and flush[i]. Each moves the heads-up
-// outcome from the rank-only one to the true one: weight is taken off the
-// first and added to the second, in the caller's wins (player 0 ahead) and
-// ties, in unsigned arithmetic.
+// score of hole_keys[i] + board_key and flush[i]. Each is the tally's
+// replace(rank-only scores, true scores, weight).
 class HeadsUpCorrections {
  public:
   // Whether the vector kernel runs in this build and on this processor.
@@ -22,8 +22,8 @@ class HeadsUpCorrections {
   // correct but no faster than correcting in place.
   static bool available() noexcept;
 
-  HeadsUpCorrections(const std::uint32_t* hole_keys, std::uint64_t& wins, std::uint64_t& ties) noexcept
-      : hero_key_(hole_keys[0]), villain_key_(hole_keys[1]), wins_(wins), ties_(ties) {}
+  HeadsUpCorrections(const std::uint32_t* hole_keys, HeadsUpTally& tally) noexcept
+      : hero_key_(hole_keys[0]), villain_key_(hole_keys[1]), tally_(tally) {}
   HeadsUpCorrections(const HeadsUpCorrections&) = delete;
   HeadsUpCorrections& operator=(const HeadsUpCorrections&) = delete;
 
@@ -47,8 +47,7 @@ class HeadsUpCorrections {
 
   std::uint32_t hero_key_;
   std::uint32_t villain_key_;
-  std::uint64_t& wins_;
-  std::uint64_t& ties_;
+  HeadsUpTally& tally_;
   std::size_t size_ = 0;
   alignas(64) std::array<std::uint32_t, kCapacity> keys_{};
   alignas(64) std::array<std::uint32_t, kCapacity> weights_{};

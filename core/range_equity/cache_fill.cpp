@@ -6,6 +6,7 @@
 #include "cards/rank_bits.hpp"
 #include "dispatch/dispatch.hpp"
 #include "eval/plo_kernel.hpp"
+#include "eval/slot_gather.hpp"
 #include "eval/strength.hpp"
 #include "eval/tables.hpp"
 #include "parallel/control.hpp"
@@ -83,25 +84,23 @@ void fill_holdem_entries(const StrengthTables& strength, CardMask combo, const H
 }
 
 #if KELBO_SIMD_AVX512
-// The same sixteen boards a step, the three table reads as gathers. The
-// 16-bit tables are gathered as 32-bit words at 2-byte steps and the upper
-// half dropped; the word of a table's last entry ends inside the next member
-// of the same struct.
-static_assert(offsetof(EvalTables, high_slot) < offsetof(EvalTables, score));
+// The same sixteen boards a step, the three table reads as gathers: the
+// slot (eval/slot_gather.hpp), then its 16-bit strength, gathered as a
+// 32-bit word at 2-byte steps with the upper half dropped (the word of the
+// last entry ends inside the next member of the same struct).
 static_assert(offsetof(StrengthTables, score) < offsetof(StrengthTables, flush_score));
 
 KELBO_TARGET_AVX512 std::size_t fill_holdem_entries_avx512(const StrengthTables& strength, CardMask combo,
                                                            const HandKey& combo_key, const BoardKeys& keys,
                                                            const CardMask* boards, std::size_t end,
                                                            std::uint16_t* row) noexcept {
-  const EvalTables& t = kEvalTables;
   const __m512i combo_ranks = _mm512_set1_epi32(static_cast<int>(combo_key.ranks));
   const __m512i combo_suits = _mm512_set1_epi32(static_cast<int>(combo_key.suits + kFlushCarry));
   const __m512i field_tops = _mm512_set1_epi32(static_cast<int>(kFieldTops));
   const __m512i low_half = _mm512_set1_epi32(0xFFFF);
   const __m512i combo_mask = _mm512_set1_epi64(static_cast<long long>(combo));
-  // The zero-masking forms with every lane selected are the plain shift and
-  // narrowing; GCC 12 warns about the plain intrinsics' undefined operand.
+  // The zero-masking form with every lane selected is the plain narrowing;
+  // GCC 12 warns about the plain intrinsic's undefined operand.
   constexpr auto kAll = static_cast<__mmask16>(0xFFFF);
   std::size_t j = 0;
   for (; j + 16 <= end; j += 16) {
@@ -115,9 +114,7 @@ KELBO_TARGET_AVX512 std::size_t fill_holdem_entries_avx512(const StrengthTables&
     // Lanes that share a card may hold keys of impossible hands: they read nothing.
     const auto plain = static_cast<__mmask16>(~(shared | flush));
     const __m512i zero = _mm512_setzero_si512();
-    const __m512i base = _mm512_mask_i32gather_epi32(zero, plain, _mm512_and_si512(key, low_half), t.low_base.data(), 4);
-    const __m512i high = _mm512_mask_i32gather_epi32(zero, plain, _mm512_maskz_srli_epi32(kAll, key, 16), t.high_slot.data(), 2);
-    const __m512i slot = _mm512_add_epi32(base, _mm512_and_si512(high, low_half));
+    const __m512i slot = rank_key_slots(plain, key);
     const __m512i entry =
         _mm512_and_si512(_mm512_mask_i32gather_epi32(zero, plain, slot, strength.score.data(), 2), low_half);
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(row + j), _mm512_maskz_cvtepi32_epi16(kAll, entry));

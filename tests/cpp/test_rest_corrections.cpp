@@ -53,9 +53,8 @@ TEST_P(RestCorrections, BatchesMatchTheTallyCorrectionByCorrection) {
     in::HeadsUpTally reference;
     reference.wins = rng();
     reference.ties = rng();
-    std::uint64_t wins = reference.wins;
-    std::uint64_t ties = reference.ties;
-    in::HeadsUpCorrections batch(hole_keys.data(), wins, ties);
+    in::HeadsUpTally batched = reference;
+    in::HeadsUpCorrections batch(hole_keys.data(), batched);
     for (int k = 0; k < count; ++k) {
       const std::uint32_t board_key = in::rank_key_of(random_cards(rng, 5, hero | villain));
       const auto weight = static_cast<std::uint32_t>(1 + rng() % 16);
@@ -76,8 +75,8 @@ TEST_P(RestCorrections, BatchesMatchTheTallyCorrectionByCorrection) {
       batch.add(board_key, weight, flush.data());
     }
     batch.finish();
-    ASSERT_EQ(wins, reference.wins) << "deal " << deal << ", " << count << " corrections";
-    ASSERT_EQ(ties, reference.ties) << "deal " << deal << ", " << count << " corrections";
+    ASSERT_EQ(batched.wins, reference.wins) << "deal " << deal << ", " << count << " corrections";
+    ASSERT_EQ(batched.ties, reference.ties) << "deal " << deal << ", " << count << " corrections";
   }
 }
 
