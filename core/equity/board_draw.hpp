@@ -111,11 +111,11 @@ decltype(auto) with_missing(int missing, Fn&& fn) {
 
 // The Monte-Carlo chunk loop of the equity engines: `count` boards completing
 // a board that misses `missing` cards, drawn from a working copy of `deck` in
-// batches of kDrawBatch. visit(sum, mask) sees each drawn board's hand sum
-// and cards in trial order.
-template <class Visit>
-void for_each_drawn_board(std::span<const std::uint8_t> deck, int missing, std::uint64_t count, FastRng& rng,
-                          const CardSums& sums, Visit&& visit) {
+// batches of kDrawBatch. visit_batch(sums, masks, size) sees each batch's
+// hand sums and cards in trial order.
+template <class VisitBatch>
+void for_each_drawn_batch(std::span<const std::uint8_t> deck, int missing, std::uint64_t count, FastRng& rng,
+                          const CardSums& sums, VisitBatch&& visit_batch) {
   with_missing(missing, [&]<int kMissing>() {
     WorkingDeck work(deck);
     FastRng local = rng;  // in registers for the whole chunk
@@ -123,20 +123,31 @@ void for_each_drawn_board(std::span<const std::uint8_t> deck, int missing, std::
     for (std::uint64_t done = 0; done < count; done += kDrawBatch) {
       const auto batch = static_cast<std::size_t>(std::min<std::uint64_t>(kDrawBatch, count - done));
       drawn.draw<kMissing>(work, local, sums, batch);
-      for (std::size_t t = 0; t < batch; ++t) visit(drawn.sums[t], drawn.masks[t]);
+      visit_batch(drawn.sums.data(), drawn.masks.data(), batch);
     }
   });
 }
 
-// for_each_drawn_board for a group of chunks at once, their generators
+// The same, board by board: visit(sum, mask) sees each drawn board in trial order.
+template <class Visit>
+void for_each_drawn_board(std::span<const std::uint8_t> deck, int missing, std::uint64_t count, FastRng& rng,
+                          const CardSums& sums, Visit&& visit) {
+  for_each_drawn_batch(deck, missing, count, rng, sums,
+                       [&](const std::uint64_t* board_sums, const CardMask* masks, std::size_t size)
+                           __attribute__((always_inline)) {
+                             for (std::size_t t = 0; t < size; ++t) visit(board_sums[t], masks[t]);
+                           });
+}
+
+// for_each_drawn_batch for a group of chunks at once, their generators
 // stepped side by side by `draw` (rng_lanes.hpp): lane l is a chunk with
 // generator lanes[l] that draws counts[l] boards from its own working copy of
-// `deck`, exactly the boards for_each_drawn_board would give it.
-// visit(lane, sum, mask) sees each lane's boards in trial order.
-template <class Visit>
-void for_each_drawn_board_lanes(DrawLanes draw, std::span<const std::uint8_t> deck, int missing,
+// `deck`, exactly the boards for_each_drawn_batch would give it.
+// visit_batch(lane, sums, masks, size) sees each lane's boards in trial order.
+template <class VisitBatch>
+void for_each_drawn_batch_lanes(DrawLanes draw, std::span<const std::uint8_t> deck, int missing,
                                 std::span<const std::uint64_t> counts, RngLanes& lanes, const CardSums& sums,
-                                Visit&& visit) {
+                                VisitBatch&& visit_batch) {
   with_missing(missing, [&]<int kMissing>() {
     std::array<WorkingDeck, kRngLanes> work;
     for (std::size_t lane = 0; lane < counts.size(); ++lane) work[lane] = WorkingDeck(deck);
@@ -164,10 +175,22 @@ void for_each_drawn_board_lanes(DrawLanes draw, std::span<const std::uint8_t> de
           boards.sums[t] = sum;
           boards.masks[t] = mask;
         }
-        for (std::size_t t = 0; t < mine; ++t) visit(lane, boards.sums[t], boards.masks[t]);
+        visit_batch(lane, boards.sums.data(), boards.masks.data(), mine);
       }
     }
   });
+}
+
+// The same, board by board: visit(lane, sum, mask) sees each lane's boards in trial order.
+template <class Visit>
+void for_each_drawn_board_lanes(DrawLanes draw, std::span<const std::uint8_t> deck, int missing,
+                                std::span<const std::uint64_t> counts, RngLanes& lanes, const CardSums& sums,
+                                Visit&& visit) {
+  for_each_drawn_batch_lanes(draw, deck, missing, counts, lanes, sums,
+                             [&](std::size_t lane, const std::uint64_t* board_sums, const CardMask* masks,
+                                 std::size_t size) __attribute__((always_inline)) {
+                               for (std::size_t t = 0; t < size; ++t) visit(lane, board_sums[t], masks[t]);
+                             });
 }
 
 // A Monte-Carlo run whose chunks draw boards: chunk by chunk through

@@ -8,7 +8,9 @@ namespace {
 
 BoardRankClasses build_board_rank_classes() {
   BoardRankClasses classes;
-  classes.of_slot.assign(EvalTables::kMultisets, 0);
+  // One entry more than there are slots: vector kernels read the entries as
+  // 32-bit words at 2-byte steps, the last one included.
+  classes.of_slot.assign(EvalTables::kMultisets + 1, 0);
   classes.triples.reserve(kBoardRankClasses);
   classes.ranks.reserve(kBoardRankClasses);
   std::array<std::uint8_t, 5> r{};

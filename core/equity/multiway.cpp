@@ -9,6 +9,8 @@
 #include "equity/engine.hpp"
 #include "equity/exact_tallies.hpp"
 #include "equity/hand_sums.hpp"
+#include "equity/holdem_class_blocks.hpp"
+#include "equity/mc_counters.hpp"
 #include "equity/plo_hands.hpp"
 #include "equity/rng_lanes.hpp"
 #include "equity/board_rank_classes.hpp"
@@ -20,125 +22,7 @@
 namespace kelbo::internal {
 namespace {
 
-constexpr std::size_t kMaxPlayers = kMaxPloEquityPlayers;
-
-// Per-chunk Monte-Carlo counters.
-struct Counters {
-  std::vector<std::uint64_t> wins;
-  std::vector<std::uint64_t> ties;
-  std::vector<double> shares;
-  std::vector<double> squares;
-  std::uint64_t chops = 0;
-  std::uint64_t trials = 0;
-};
-
-// Pot share of each of k winners and its square, as constants, so that no
-// build can fuse the square into the running sum and change its last bits.
-constexpr std::array<double, kMaxPlayers + 1> kShare = [] {
-  std::array<double, kMaxPlayers + 1> share{};
-  for (std::size_t k = 1; k <= kMaxPlayers; ++k) share[k] = 1.0 / static_cast<double>(k);
-  return share;
-}();
-constexpr std::array<double, kMaxPlayers + 1> kSquare = [] {
-  std::array<double, kMaxPlayers + 1> square{};
-  for (std::size_t k = 1; k <= kMaxPlayers; ++k) square[k] = kShare[k] * kShare[k];
-  return square;
-}();
-
-// The counters a chunk updates trial by trial, in fixed arrays. Shares are
-// added one trial at a time in trial order, which fixes every bit of the sums.
-struct ChunkCounters {
-  std::array<std::uint64_t, kMaxPlayers> wins{};
-  std::array<std::uint64_t, kMaxPlayers> ties{};
-  std::array<double, kMaxPlayers> shares{};
-  std::array<double, kMaxPlayers> squares{};
-  std::uint64_t chops = 0;
-  std::uint64_t trials = 0;
-
-  // kPlayers > 0 fixes the player count at compile time (n is then ignored),
-  // which unrolls both loops.
-  template <std::size_t kPlayers = 0>
-  [[gnu::always_inline]] inline void count(const std::uint32_t* scores, std::size_t n) noexcept {
-    if constexpr (kPlayers > 0) n = kPlayers;
-    std::uint32_t best = 0;
-    for (std::size_t i = 0; i < n; ++i) {
-      // Branch-free maximum: which score is best is as good as random, and
-      // a mispredicted branch costs more than these few operations.
-      const std::uint32_t s = scores[i];
-      best ^= (best ^ s) & (0u - static_cast<std::uint32_t>(s > best));
-    }
-    if (best == 0) return;
-    std::uint32_t winners = 0;
-    for (std::size_t i = 0; i < n; ++i) winners |= static_cast<std::uint32_t>(scores[i] == best) << i;
-    if ((winners & (winners - 1)) == 0) {  // a single bit: one winner
-      const auto i = static_cast<std::size_t>(std::countr_zero(winners));
-      ++wins[i];
-      shares[i] += 1.0;
-      squares[i] += 1.0;
-    } else {
-      const auto k = static_cast<std::size_t>(bit_count(winners));
-      const double share = kShare[k];
-      const double square = kSquare[k];
-      for (; winners != 0; winners &= winners - 1) {
-        const auto i = static_cast<std::size_t>(std::countr_zero(winners));
-        shares[i] += share;
-        squares[i] += square;
-        ++ties[i];
-      }
-      ++chops;
-    }
-    ++trials;
-  }
-
-  Counters stored(std::size_t n) const {
-    Counters c;
-    c.wins.assign(wins.begin(), wins.begin() + static_cast<std::ptrdiff_t>(n));
-    c.ties.assign(ties.begin(), ties.begin() + static_cast<std::ptrdiff_t>(n));
-    c.shares.assign(shares.begin(), shares.begin() + static_cast<std::ptrdiff_t>(n));
-    c.squares.assign(squares.begin(), squares.begin() + static_cast<std::ptrdiff_t>(n));
-    c.chops = chops;
-    c.trials = trials;
-    return c;
-  }
-};
-
-// The counters of a two-player chunk, in place of ChunkCounters (the same
-// calls; the player count is always 2). Every pot share is then 1 or 1/2 and
-// its square 1 or 1/4, so the running sums of ChunkCounters are exact at
-// every step (far below 2^52) and follow from the counts: these count
-// integers only, without a branch, and give the same sums to the bit.
-struct PairCounters {
-  std::array<std::uint64_t, 2> wins{};
-  std::uint64_t chops = 0;
-  std::uint64_t trials = 0;
-
-  template <std::size_t kPlayers>
-  [[gnu::always_inline]] inline void count(const std::uint32_t* scores, std::size_t /*n*/) noexcept {
-    static_assert(kPlayers == 2);
-    const std::uint32_t a = scores[0];
-    const std::uint32_t b = scores[1];
-    const bool counted = (a | b) != 0;  // as ChunkCounters: a trial where no one scores is not one
-    wins[0] += a > b;
-    wins[1] += b > a;
-    chops += static_cast<std::uint64_t>((a == b) & counted);
-    trials += counted;
-  }
-
-  Counters stored(std::size_t /*n*/) const {
-    Counters c;
-    const auto ties = static_cast<double>(chops);
-    for (std::size_t i = 0; i < 2; ++i) {
-      const auto w = static_cast<double>(wins[i]);
-      c.wins.push_back(wins[i]);
-      c.ties.push_back(chops);
-      c.shares.push_back(w + 0.5 * ties);
-      c.squares.push_back(w + 0.25 * ties);
-    }
-    c.chops = chops;
-    c.trials = trials;
-    return c;
-  }
-};
+constexpr std::size_t kMaxPlayers = kMaxChunkPlayers;
 
 MultiwayEquity empty_result(std::size_t n) {
   MultiwayEquity result;
@@ -244,11 +128,25 @@ class HoldemClassTrial {
         classes_(board_rank_classes()),
         flushes_(flush_strengths()),
         table_(holdem_class_strengths(holes)) {
+    table_.push_back(0);  // HoldemClassBlockTables::strengths reads one entry past the rows
     for (int suit = 0; suit < 4; ++suit) {
       for (std::size_t i = 0; i < kPlayers; ++i) {
         hole_ranks_[static_cast<std::size_t>(suit)][i] = static_cast<std::uint16_t>(suit_ranks(holes[i], suit));
       }
     }
+  }
+
+  // The same scoring for the vector kernel (holdem_class_blocks.hpp).
+  HoldemClassBlockTables block_tables() const noexcept {
+    HoldemClassBlockTables t;
+    t.strengths = table_.data();
+    t.players = kPlayers;
+    t.board_sum = board_sum_;
+    t.board = board_;
+    for (std::size_t i = 0; i < kPlayers; ++i) {
+      for (std::size_t suit = 0; suit < 4; ++suit) t.hole_ranks[i][suit] = hole_ranks_[suit][i];
+    }
+    return t;
   }
 
   void score(std::uint64_t drawn_sum, CardMask drawn, std::uint32_t* out) const noexcept {
@@ -383,15 +281,37 @@ MultiwayEquity sample_multiway(const Trial& trial, std::size_t n, std::span<cons
   total.shares.assign(n, 0.0);
   total.squares.assign(n, 0.0);
   using ChunkCount = std::conditional_t<Trial::kFixedPlayers == 2, PairCounters, ChunkCounters>;
+  // Scores and counts a batch of drawn boards in trial order, with the
+  // vector kernel where the trial has one and the processor runs it.
+  // Inlined into the board loops: a call per trial would cost more than the trial.
+  constexpr bool kBlocks = requires { trial.block_tables(); };
+  const bool blocks = kBlocks && holdem_class_blocks_available();
+  HoldemClassBlockTables block_tables;
+  if constexpr (kBlocks) block_tables = trial.block_tables();
+  const auto count_batch = [&](ChunkCount& c, const std::uint64_t* board_sums, const CardMask* masks,
+                               std::size_t size) __attribute__((always_inline)) {
+    if constexpr (kBlocks && std::is_same_v<ChunkCount, ChunkCounters>) {
+      if (blocks) {
+        std::array<std::uint32_t, kDrawBatch / 16 * kMaxHoldemEquityPlayers> best_of;
+        holdem_class_blocks(block_tables, board_sums, masks, size, best_of.data());
+        for (std::size_t b = 0; b * 16 < size; ++b) {
+          const std::size_t left = size - b * 16;
+          c.count_lanes(&best_of[b * n], n, left >= 16 ? 0xFFFFu : (1u << left) - 1);
+        }
+        return;
+      }
+    }
+    std::array<std::uint32_t, kMaxPlayers> scores{};
+    for (std::size_t t = 0; t < size; ++t) {
+      trial.score(board_sums[t], masks[t], scores.data());
+      c.template count<Trial::kFixedPlayers>(scores.data(), n);
+    }
+  };
   const auto chunk = [&](std::uint64_t count, FastRng& rng) {
     ChunkCount c;
-    std::array<std::uint32_t, kMaxPlayers> scores{};
-    // Inlined into the board loop: a call per trial would cost more than the trial.
-    for_each_drawn_board(deck, missing, count, rng, sums,
-                         [&](std::uint64_t sum, CardMask drawn) __attribute__((always_inline)) {
-                           trial.score(sum, drawn, scores.data());
-                           c.template count<Trial::kFixedPlayers>(scores.data(), n);
-                         });
+    for_each_drawn_batch(deck, missing, count, rng, sums,
+                         [&](const std::uint64_t* board_sums, const CardMask* masks, std::size_t size)
+                             __attribute__((always_inline)) { count_batch(c, board_sums, masks, size); });
     return c.stored(n);
   };
   const auto merge = [&](const Counters& c) {
@@ -414,11 +334,10 @@ MultiwayEquity sample_multiway(const Trial& trial, std::size_t n, std::span<cons
   const auto lane_chunks = [&](DrawLanes draw, RngLanes& lanes, std::span<const std::uint64_t> counts,
                                std::span<Counters> out) {
     std::array<ChunkCount, kRngLanes> c{};
-    std::array<std::uint32_t, kMaxPlayers> scores{};
-    for_each_drawn_board_lanes(draw, deck, missing, counts, lanes, sums,
-                               [&](std::size_t lane, std::uint64_t sum, CardMask drawn) __attribute__((always_inline)) {
-                                 trial.score(sum, drawn, scores.data());
-                                 c[lane].template count<Trial::kFixedPlayers>(scores.data(), n);
+    for_each_drawn_batch_lanes(draw, deck, missing, counts, lanes, sums,
+                               [&](std::size_t lane, const std::uint64_t* board_sums, const CardMask* masks,
+                                   std::size_t size) __attribute__((always_inline)) {
+                                 count_batch(c[lane], board_sums, masks, size);
                                });
     for (std::size_t lane = 0; lane < counts.size(); ++lane) out[lane] = c[lane].stored(n);
   };
