@@ -57,11 +57,15 @@ std::vector<std::uint32_t> plo_class_scores(std::span<const PloHand> hands);
 
 // Hold'em Monte-Carlo runs of at least this many trials and players use
 // class tables. Building them costs about 20 instructions a class and
-// player, and a trial saves about 20 a player; but with fewer players the
-// hand sums score a trial faster in time (measured: 3 players 82 M trials/s
-// against 74, 5 players 64 against 62, 6 players 57 against 59).
+// player, and a trial saves about 20 a player; but scored one board at a
+// time, with fewer players the hand sums score a trial faster in time
+// (measured: 3 players 82 M trials/s against 74, 5 players 64 against 62,
+// 6 players 57 against 59). Scored sixteen boards at a time by the vector
+// kernel (holdem_class_blocks.hpp), the class tables win from 3 players
+// (3 players 114 against 74, 6 players 92 against 54).
 inline constexpr std::uint64_t kHoldemClassTrialsFrom = 20000;
 inline constexpr std::size_t kHoldemClassPlayersFrom = 6;
+inline constexpr std::size_t kHoldemClassBlocksPlayersFrom = 3;
 
 // The strength by ranks alone of each Hold'em hole (two cards) with each
 // board rank class, player-minor like plo_class_strengths. Classes that

@@ -410,8 +410,9 @@ MultiwayEquity simulate_multiway(std::span<const CardMask> hole_masks, std::uint
   }
   if (plo) return sample_multiway(PloTrial(holes, board, sums), n, remaining, missing, iterations, master_seed, threads, sums, out_trials);
   auto sample = [&]<std::size_t kPlayers>() {
-    if constexpr (kPlayers >= kHoldemClassPlayersFrom) {
-      if (iterations >= kHoldemClassTrialsFrom) {
+    if constexpr (kPlayers >= kHoldemClassBlocksPlayersFrom) {
+      const std::size_t from = holdem_class_blocks_available() ? kHoldemClassBlocksPlayersFrom : kHoldemClassPlayersFrom;
+      if (iterations >= kHoldemClassTrialsFrom && kPlayers >= from) {
         return sample_multiway(HoldemClassTrial<kPlayers>(holes, board, sums), n, remaining, missing, iterations,
                                master_seed, threads, sums, out_trials);
       }

@@ -396,8 +396,9 @@ INSTANTIATE_TEST_SUITE_P(Boards, EquitySampling,
                                          // (only preflop boards are that many)...
                                          SampleCase{2, 0, true, kelbo::internal::kPloClassTrialsFrom},
                                          SampleCase{4, 0, true, kelbo::internal::kPloClassTrialsFrom},
-                                         // So do long Hold'em runs of many players (fewer score from
-                                         // hand sums, which the three-player case checks).
+                                         // So do long Hold'em runs of many players (of three or more
+                                         // where the vector kernel runs; else fewer score from hand
+                                         // sums, which the three-player case checks).
                                          SampleCase{3, 0, false, kelbo::internal::kHoldemClassTrialsFrom},
                                          SampleCase{6, 0, false, kelbo::internal::kHoldemClassTrialsFrom},
                                          SampleCase{10, 0, false, kelbo::internal::kHoldemClassTrialsFrom}),
