@@ -33,6 +33,17 @@ BENCHMARK_CAPTURE(BM_Top15VsTop30Flop, per_combo_exact, RangeEquityMode::PerComb
     ->Unit(benchmark::kMillisecond)
     ->MeasureProcessCPUTime()
     ->UseRealTime();
+// The same work on one thread: its CPU time is not inflated by two threads
+// sharing one core's execution units, as the two logical processors of a
+// small machine often do.
+void BM_Top15VsTop30FlopOneThread(benchmark::State& state) {
+  const auto hero = kelbo::generate_top_percent_range(0.15, GameType::Holdem);
+  const auto villain = kelbo::generate_top_percent_range(0.30, GameType::Holdem);
+  kelbo::SimulationOptions options = kelbo::SimulationOptions::exact();
+  options.threads = 1;
+  run(state, hero, villain, kFlop, options, RangeEquityMode::PerCombo);
+}
+BENCHMARK(BM_Top15VsTop30FlopOneThread)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 BENCHMARK_CAPTURE(BM_Top15VsTop30Flop, aggregate_exact, RangeEquityMode::AggregateOnly)
     ->Unit(benchmark::kMillisecond)
     ->MeasureProcessCPUTime()

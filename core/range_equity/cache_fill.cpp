@@ -58,7 +58,32 @@ constexpr std::uint32_t kFieldTops = 0x8888;
 struct BoardKeys {
   std::vector<std::uint32_t> ranks;
   std::vector<std::uint32_t> suits;
+  // Ranks the board holds three or four times (bits 0-12) and four times
+  // (bits 16-28): with a combo's crowding (below) they tell the rank keys
+  // that would hold five of a rank, which no real hand has.
+  std::vector<std::uint32_t> crowded;
 };
+
+std::uint32_t board_crowding(CardMask board) noexcept {
+  const std::uint32_t a = suit_ranks(board, 0);
+  const std::uint32_t b = suit_ranks(board, 1);
+  const std::uint32_t c = suit_ranks(board, 2);
+  const std::uint32_t d = suit_ranks(board, 3);
+  const std::uint32_t three = (a & b & (c | d)) | (c & d & (a | b));
+  return three | (a & b & c & d) << 16;
+}
+
+// A two-card combo's side of the test: its pair's rank (bits 0-12) and its
+// ranks (bits 16-28). Five of a rank is a pair with three on the board or
+// any card with four.
+std::uint32_t combo_crowding(CardMask combo) noexcept {
+  const std::uint32_t a = suit_ranks(combo, 0);
+  const std::uint32_t b = suit_ranks(combo, 1);
+  const std::uint32_t c = suit_ranks(combo, 2);
+  const std::uint32_t d = suit_ranks(combo, 3);
+  const std::uint32_t pair = (a & (b | c | d)) | (b & (c | d)) | (c & d);
+  return pair | (a | b | c | d) << 16;
+}
 
 // Hold'em entries of boards [begin, end) of one row from summed keys: a combo
 // of two cards and a complete board are seven cards, whose key needs no
@@ -125,6 +150,61 @@ KELBO_TARGET_AVX512 std::size_t fill_holdem_entries_avx512(const StrengthTables&
   }
   return j;
 }
+
+// Combos of the same ranks have the same rank-only strengths on every
+// board; they differ only where they share a card with it (0) or make a
+// flush. So each rank key met is looked up once, into `rank_row`, and every
+// combo's row is that row with its own dead and flush entries. The lanes
+// whose key would hold five of a rank (every combo of those ranks shares a
+// card with that board) read nothing and hold 0.
+KELBO_TARGET_AVX512 void rank_row_avx512(const StrengthTables& strength, std::uint32_t combo_ranks,
+                                         std::uint32_t crowding, const BoardKeys& keys, std::size_t count,
+                                         std::uint16_t* rank_row) noexcept {
+  const __m512i ranks = _mm512_set1_epi32(static_cast<int>(combo_ranks));
+  const __m512i crowd = _mm512_set1_epi32(static_cast<int>(crowding));
+  const __m512i low_half = _mm512_set1_epi32(0xFFFF);
+  const __m512i zero = _mm512_setzero_si512();
+  constexpr auto kAll = static_cast<__mmask16>(0xFFFF);
+  std::size_t j = 0;
+  for (; j + 16 <= count; j += 16) {
+    const __m512i key = _mm512_add_epi32(ranks, _mm512_loadu_si512(keys.ranks.data() + j));
+    const __mmask16 possible = _mm512_testn_epi32_mask(_mm512_loadu_si512(keys.crowded.data() + j), crowd);
+    const __m512i slot = rank_key_slots(possible, key);
+    const __m512i entry =
+        _mm512_and_si512(_mm512_mask_i32gather_epi32(zero, possible, slot, strength.score.data(), 2), low_half);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(rank_row + j), _mm512_maskz_cvtepi32_epi16(kAll, entry));
+  }
+  for (; j < count; ++j) {
+    rank_row[j] = (keys.crowded[j] & crowding) != 0 ? 0 : strength.score[rank_key_slot(combo_ranks + keys.ranks[j])];
+  }
+}
+
+// A combo's row from its ranks' row, sixteen boards a step; returns the
+// boards done.
+KELBO_TARGET_AVX512 std::size_t combo_row_avx512(const StrengthTables& strength, CardMask combo,
+                                                 const HandKey& combo_key, const BoardKeys& keys,
+                                                 const CardMask* boards, const std::uint16_t* rank_row,
+                                                 std::size_t end, std::uint16_t* row) noexcept {
+  const __m512i combo_suits = _mm512_set1_epi32(static_cast<int>(combo_key.suits + kFlushCarry));
+  const __m512i field_tops = _mm512_set1_epi32(static_cast<int>(kFieldTops));
+  const __m512i combo_mask = _mm512_set1_epi64(static_cast<long long>(combo));
+  std::size_t j = 0;
+  for (; j + 16 <= end; j += 16) {
+    const __m512i suits = _mm512_add_epi32(combo_suits, _mm512_loadu_si512(keys.suits.data() + j));
+    const __mmask16 flush = _mm512_test_epi32_mask(suits, field_tops);
+    const auto shared_low = static_cast<__mmask16>(_mm512_test_epi64_mask(_mm512_loadu_si512(boards + j), combo_mask));
+    const auto shared_high =
+        static_cast<__mmask16>(_mm512_test_epi64_mask(_mm512_loadu_si512(boards + j + 8), combo_mask));
+    const auto shared = static_cast<__mmask16>(shared_low | (shared_high << 8));
+    const auto plain = static_cast<__mmask16>(~(shared | flush));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(row + j), _mm256_maskz_loadu_epi16(plain, rank_row + j));
+    for (auto f = static_cast<unsigned>(flush & ~shared); f != 0; f &= f - 1) {
+      const std::size_t lane = j + static_cast<std::size_t>(std::countr_zero(f));
+      row[lane] = eval_strength7(strength, combo | boards[lane]);
+    }
+  }
+  return j;
+}
 #endif
 
 void fill_holdem(const StrengthTables& strength, std::uint16_t* entries, std::size_t width,
@@ -134,12 +214,20 @@ void fill_holdem(const StrengthTables& strength, std::uint16_t* entries, std::si
   BoardKeys keys;
   keys.ranks.resize(count);
   keys.suits.resize(count);
+  keys.crowded.resize(count);
   for (std::size_t j = 0; j < count; ++j) {
     const HandKey key = hand_key(boards[board_begin + j]);
     keys.ranks[j] = key.ranks;
     keys.suits[j] = key.suits;
+    keys.crowded[j] = board_crowding(boards[board_begin + j]);
   }
   const CardMask* slice = boards.data() + board_begin;
+#if KELBO_SIMD_AVX512
+  const bool by_ranks = dispatch::simd_isa() == dispatch::Isa::Avx512;
+#endif
+  // The rank keys met so far and their rows (by_ranks only).
+  std::vector<std::uint32_t> rank_keys;
+  std::vector<std::uint16_t> rank_rows;
   for (std::size_t r = row_begin; r < row_end; ++r) {
     poll_stop();
     const CardMask combo = distinct[r];
@@ -147,7 +235,16 @@ void fill_holdem(const StrengthTables& strength, std::uint16_t* entries, std::si
     std::uint16_t* row = entries + r * width + board_begin;
     std::size_t done = 0;
 #if KELBO_SIMD_AVX512
-    if (dispatch::simd_isa() == dispatch::Isa::Avx512) {
+    if (by_ranks && bit_count(combo & kFullDeckMask) == 2) {
+      const auto known = std::find(rank_keys.begin(), rank_keys.end(), combo_key.ranks);
+      const auto index = static_cast<std::size_t>(known - rank_keys.begin());
+      if (known == rank_keys.end()) {
+        rank_keys.push_back(combo_key.ranks);
+        rank_rows.resize(rank_keys.size() * count);
+        rank_row_avx512(strength, combo_key.ranks, combo_crowding(combo), keys, count, &rank_rows[index * count]);
+      }
+      done = combo_row_avx512(strength, combo, combo_key, keys, slice, &rank_rows[index * count], count, row);
+    } else if (by_ranks) {
       done = fill_holdem_entries_avx512(strength, combo, combo_key, keys, slice, count, row);
     }
 #endif

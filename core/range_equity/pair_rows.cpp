@@ -159,14 +159,28 @@ KELBO_TARGET_AVX512 inline __m512i add_both_dead(__m512i acc, __m512i u, __m512i
   return _mm512_mask_add_epi16(acc, _mm512_testn_epi16_mask(both, both), acc, _mm512_set1_epi16(1));
 }
 
-// Through memory: GCC 12 warns about the reduction intrinsic's undefined
-// upper half.
-KELBO_TARGET_AVX512 inline std::int32_t sum_lanes(__m512i x) noexcept {
-  alignas(64) std::int32_t lanes[16];
-  _mm512_store_si512(lanes, x);
-  std::int32_t total = 0;
-  for (const std::int32_t lane : lanes) total += lane;
-  return total;
+// The sums of four vectors' lanes at once: neighbouring lanes of the four
+// are added pairwise until each 128-bit quarter holds the four partial sums
+// side by side, and the quarters are then added. About ten operations where
+// four separate sums through memory take eighty.
+struct LaneSums4 {
+  std::int32_t s[4];
+};
+
+KELBO_TARGET_AVX512 inline LaneSums4 sum_lanes4(__m512i a, __m512i b, __m512i c, __m512i d) noexcept {
+  // (The zero-masking forms with every lane selected are the plain ones;
+  // GCC 12 warns about the plain intrinsics' undefined pass-through.)
+  constexpr auto k16 = static_cast<__mmask16>(0xFFFF);
+  constexpr auto k8 = static_cast<__mmask8>(0xFF);
+  const __m512i ab = _mm512_add_epi32(_mm512_maskz_unpacklo_epi32(k16, a, b), _mm512_maskz_unpackhi_epi32(k16, a, b));
+  const __m512i cd = _mm512_add_epi32(_mm512_maskz_unpacklo_epi32(k16, c, d), _mm512_maskz_unpackhi_epi32(k16, c, d));
+  const __m512i abcd =
+      _mm512_add_epi32(_mm512_maskz_unpacklo_epi64(k8, ab, cd), _mm512_maskz_unpackhi_epi64(k8, ab, cd));
+  const __m512i halves = _mm512_add_epi32(abcd, _mm512_maskz_shuffle_i32x4(k16, abcd, abcd, 0x4E));
+  const __m512i quarters = _mm512_add_epi32(halves, _mm512_maskz_shuffle_i32x4(k16, halves, halves, 0xB1));
+  LaneSums4 out;
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out.s), _mm512_maskz_extracti32x4_epi32(0xF, quarters, 0));
+  return out;
 }
 
 // Without the dead counts: the hero rows are copied with one added to every
@@ -211,10 +225,8 @@ KELBO_TARGET_AVX512 void compare_block_avx512_lifted(const HeroRows& hero, const
     }
     // Each entry added sign + 1.
     RowCount* o = out + k * kHeroBlock;
-    o[0] = {sum_lanes(l0) - entries, 0};
-    o[1] = {sum_lanes(l1) - entries, 0};
-    o[2] = {sum_lanes(l2) - entries, 0};
-    o[3] = {sum_lanes(l3) - entries, 0};
+    const LaneSums4 lead = sum_lanes4(l0, l1, l2, l3);
+    for (std::size_t t = 0; t < kHeroBlock; ++t) o[t] = {lead.s[t] - entries, 0};
   }
 }
 
@@ -265,10 +277,9 @@ KELBO_TARGET_AVX512 void compare_block_avx512(const HeroRows& hero, const std::u
       }
     }
     RowCount* o = out + k * kHeroBlock;
-    o[0] = {sum_lanes(l0), CountBothDead ? sum_lanes(d0) : 0};
-    o[1] = {sum_lanes(l1), CountBothDead ? sum_lanes(d1) : 0};
-    o[2] = {sum_lanes(l2), CountBothDead ? sum_lanes(d2) : 0};
-    o[3] = {sum_lanes(l3), CountBothDead ? sum_lanes(d3) : 0};
+    const LaneSums4 lead = sum_lanes4(l0, l1, l2, l3);
+    const LaneSums4 dead = CountBothDead ? sum_lanes4(d0, d1, d2, d3) : LaneSums4{};
+    for (std::size_t t = 0; t < kHeroBlock; ++t) o[t] = {lead.s[t], dead.s[t]};
   }
 }
 #endif
