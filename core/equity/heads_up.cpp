@@ -6,6 +6,8 @@
 #include "equity/engine.hpp"
 #include "equity/exact_tallies.hpp"
 #include "equity/hand_sums.hpp"
+#include "equity/board_rank_classes.hpp"
+#include "equity/holdem_class_blocks.hpp"
 #include "equity/rng_lanes.hpp"
 #include "kelbo/kelbo.hpp"
 #include "parallel/runner.hpp"
@@ -53,18 +55,51 @@ std::pair<double, double> simulate_heads_up(CardMask hero, CardMask villain, std
       total.ties += c.ties;
       total.trials += c.trials;
     };
+    // Long runs where the vector kernel runs score sixteen boards at a time
+    // by board rank class (holdem_class_blocks.hpp).
+    const bool blocks = holdem_class_blocks_available() && iterations >= kHoldemClassTrialsFrom;
+    std::vector<std::uint16_t> strengths;
+    HoldemClassBlockTables tables;
+    if (blocks) {
+      const std::array<CardMask, 2> holes = {hero, villain};
+      strengths = holdem_class_strengths(holes);
+      strengths.push_back(0);  // the kernel reads one entry past the rows
+      tables.strengths = strengths.data();
+      tables.players = 2;
+      tables.board_sum = sums.of(board);
+      tables.board = board;
+      for (std::size_t i = 0; i < 2; ++i) {
+        for (int suit = 0; suit < 4; ++suit) {
+          tables.hole_ranks[i][static_cast<std::size_t>(suit)] = static_cast<std::uint16_t>(suit_ranks(holes[i], suit));
+        }
+      }
+    }
     // Inlined into the board loops: a call per trial would cost more than the trial.
-    const auto tally = [&](Counters& c, std::uint64_t sum, CardMask drawn) __attribute__((always_inline)) {
-      const std::uint32_t a = hand_sum_score(hero_sum + sum, [&] { return hero_mask | drawn; });
-      const std::uint32_t b = hand_sum_score(villain_sum + sum, [&] { return villain_mask | drawn; });
-      c.wins += a > b;
-      c.ties += a == b;
+    const auto tally_batch = [&](Counters& c, const std::uint64_t* board_sums, const CardMask* drawn,
+                                 std::size_t size) __attribute__((always_inline)) {
+      if (blocks) {
+        std::array<std::uint32_t, kDrawBatch / 16 * 2> best_of;
+        holdem_class_blocks(tables, board_sums, drawn, size, best_of.data());
+        for (std::size_t b = 0; b * 16 < size; ++b) {
+          c.wins += static_cast<std::uint64_t>(bit_count(best_of[2 * b] & ~best_of[2 * b + 1]));
+          c.ties += static_cast<std::uint64_t>(bit_count(best_of[2 * b] & best_of[2 * b + 1]));
+        }
+        return;
+      }
+      for (std::size_t t = 0; t < size; ++t) {
+        const std::uint64_t sum = board_sums[t];
+        const std::uint32_t a = hand_sum_score(hero_sum + sum, [&] { return hero_mask | drawn[t]; });
+        const std::uint32_t b = hand_sum_score(villain_sum + sum, [&] { return villain_mask | drawn[t]; });
+        c.wins += a > b;
+        c.ties += a == b;
+      }
     };
     const auto chunk = [&](std::uint64_t count, FastRng& rng) {
       return dispatch::run([&] {
         Counters c;
-        for_each_drawn_board(deck, missing, count, rng, sums,
-                             [&](std::uint64_t sum, CardMask drawn) __attribute__((always_inline)) { tally(c, sum, drawn); });
+        for_each_drawn_batch(deck, missing, count, rng, sums,
+                             [&](const std::uint64_t* board_sums, const CardMask* drawn, std::size_t size)
+                                 __attribute__((always_inline)) { tally_batch(c, board_sums, drawn, size); });
         c.trials = count;
         return c;
       });
@@ -74,9 +109,11 @@ std::pair<double, double> simulate_heads_up(CardMask hero, CardMask villain, std
         [&](DrawLanes draw, RngLanes& lanes, std::span<const std::uint64_t> counts, std::span<Counters> out) {
           dispatch::run([&] {
             std::array<Counters, kRngLanes> c{};
-            for_each_drawn_board_lanes(draw, deck, missing, counts, lanes, sums,
-                                       [&](std::size_t lane, std::uint64_t sum, CardMask drawn)
-                                           __attribute__((always_inline)) { tally(c[lane], sum, drawn); });
+            for_each_drawn_batch_lanes(draw, deck, missing, counts, lanes, sums,
+                                       [&](std::size_t lane, const std::uint64_t* board_sums, const CardMask* drawn,
+                                           std::size_t size) __attribute__((always_inline)) {
+                                         tally_batch(c[lane], board_sums, drawn, size);
+                                       });
             for (std::size_t lane = 0; lane < counts.size(); ++lane) {
               c[lane].trials = counts[lane];
               out[lane] = c[lane];
