@@ -175,6 +175,8 @@ class RestLists {
       begin_[static_cast<std::size_t>(c)] = size_;
       for_each_rank_multiset(available, c, 0, BoardRanks{}, 0,
                              [&](std::uint32_t key, const BoardRanks& ranks, std::uint64_t weight) {
+                               keys_[size_] = key;
+                               weights_[size_] = static_cast<std::uint32_t>(weight);
                                entries_[size_++] = Entry{key, {ranks[0], ranks[1]}, weight};
                              });
       end_[static_cast<std::size_t>(c)] = size_;
@@ -186,9 +188,18 @@ class RestLists {
     return {entries_.data() + begin_[c], end_[c] - begin_[c]};
   }
 
+  // The keys and weights of of(count), each in an array of its own, for
+  // vector loads (a weight is at most C(4, 2)^2).
+  const std::uint32_t* keys(int count) const noexcept { return keys_.data() + begin_[static_cast<std::size_t>(count)]; }
+  const std::uint32_t* weights(int count) const noexcept {
+    return weights_.data() + begin_[static_cast<std::size_t>(count)];
+  }
+
  private:
   // 1 + 13 + (13 + 78) multisets of 0, 1 and 2 ranks.
   std::array<Entry, 105> entries_{};
+  std::array<std::uint32_t, 105> keys_{};
+  std::array<std::uint32_t, 105> weights_{};
   std::array<std::size_t, kListedRest + 1> begin_{};
   std::array<std::size_t, kListedRest + 1> end_{};
   std::size_t size_ = 0;
@@ -280,8 +291,11 @@ void enumerate_board_classes(const BoardSource& source, Scorer& scorer, Tally& t
         if (c <= kListedRest) {
           if constexpr (kBatched) {
             if (batch) {
-              for (const RestLists::Entry& e : rest.of(c)) {
-                batch->add(key + e.key, static_cast<std::uint32_t>(e.weight), flush.data());
+              // Lists of one entry are queued; longer ones fill vectors by themselves.
+              if (c == 0) {
+                batch->add(key + rest.keys(0)[0], rest.weights(0)[0], flush.data());
+              } else {
+                batch->add_list(key, flush.data(), rest.keys(c), rest.weights(c), rest.of(c).size());
               }
               return;
             }

@@ -63,6 +63,36 @@ KELBO_TARGET_AVX512 std::array<std::int32_t, 2> corrections_avx512(std::uint32_t
   }
   return {lane_sum(win_change), lane_sum(tie_change)};
 }
+
+// The same for boards base_key + keys[k] that share their flush scores; the
+// changes are added to the lanes of wins and ties.
+KELBO_TARGET_AVX512 void list_corrections_avx512(std::uint32_t hero_key, std::uint32_t villain_key,
+                                                 std::uint32_t base_key, const std::uint32_t* flush,
+                                                 const std::uint32_t* keys, const std::uint32_t* weights,
+                                                 std::size_t count, std::int32_t* wins, std::int32_t* ties) noexcept {
+  const __m512i hero_base = _mm512_set1_epi32(static_cast<int>(hero_key + base_key));
+  const __m512i villain_base = _mm512_set1_epi32(static_cast<int>(villain_key + base_key));
+  const __m512i hero_flush = _mm512_set1_epi32(static_cast<int>(flush[0]));
+  const __m512i villain_flush = _mm512_set1_epi32(static_cast<int>(flush[1]));
+  __m512i win_change = _mm512_load_si512(wins);
+  __m512i tie_change = _mm512_load_si512(ties);
+  for (std::size_t k = 0; k < count; k += 16) {
+    const std::size_t left = count - k;
+    const auto live = static_cast<__mmask16>(left >= 16 ? 0xFFFF : (1u << left) - 1);
+    const __m512i board = _mm512_maskz_loadu_epi32(live, keys + k);
+    const __m512i weight = _mm512_maskz_loadu_epi32(live, weights + k);  // 0 in dead lanes
+    const __m512i hero = rank_scores(live, _mm512_add_epi32(hero_base, board));
+    const __m512i villain = rank_scores(live, _mm512_add_epi32(villain_base, board));
+    const __m512i hero_now = max32(hero, hero_flush);
+    const __m512i villain_now = max32(villain, villain_flush);
+    win_change = _mm512_mask_add_epi32(win_change, _mm512_cmpgt_epu32_mask(hero_now, villain_now), win_change, weight);
+    win_change = _mm512_mask_sub_epi32(win_change, _mm512_cmpgt_epu32_mask(hero, villain), win_change, weight);
+    tie_change = _mm512_mask_add_epi32(tie_change, _mm512_cmpeq_epu32_mask(hero_now, villain_now), tie_change, weight);
+    tie_change = _mm512_mask_sub_epi32(tie_change, _mm512_cmpeq_epu32_mask(hero, villain), tie_change, weight);
+  }
+  _mm512_store_si512(wins, win_change);
+  _mm512_store_si512(ties, tie_change);
+}
 #endif
 
 }  // namespace
@@ -73,6 +103,34 @@ bool HeadsUpCorrections::available() noexcept {
 #else
   return false;
 #endif
+}
+
+void HeadsUpCorrections::add_list(std::uint32_t base_key, const std::uint32_t* flush, const std::uint32_t* keys,
+                                  const std::uint32_t* weights, std::size_t count) noexcept {
+#if KELBO_SIMD_AVX512
+  if (available()) {
+    list_corrections_avx512(hero_key_, villain_key_, base_key, flush, keys, weights, count, list_wins_.data(),
+                            list_ties_.data());
+    return;
+  }
+#endif
+  for (std::size_t k = 0; k < count; ++k) add(base_key + keys[k], weights[k], flush);
+}
+
+void HeadsUpCorrections::flush_lists() noexcept {
+  // Each lane's change is small (a few boards' weights per correction,
+  // corrections spread over sixteen lanes) and their sum is the change of
+  // the count, which may be negative: modular arithmetic carries it.
+  std::int64_t wins = 0;
+  std::int64_t ties = 0;
+  for (std::size_t lane = 0; lane < 16; ++lane) {
+    wins += list_wins_[lane];
+    ties += list_ties_[lane];
+  }
+  tally_.wins += static_cast<std::uint64_t>(wins);
+  tally_.ties += static_cast<std::uint64_t>(ties);
+  list_wins_.fill(0);
+  list_ties_.fill(0);
 }
 
 void HeadsUpCorrections::run() noexcept {

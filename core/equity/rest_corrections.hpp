@@ -35,15 +35,22 @@ class HeadsUpCorrections {
     if (++size_ == kCapacity) run();
   }
 
+  // The corrections of the boards base_key + keys[k], weights[k] (k < count),
+  // all with these flush scores: made right away, sixteen at a time.
+  void add_list(std::uint32_t base_key, const std::uint32_t* flush, const std::uint32_t* keys,
+                const std::uint32_t* weights, std::size_t count) noexcept;
+
   // Makes the corrections still waiting; call before reading the counts.
   void finish() noexcept {
     if (size_ != 0) run();
+    flush_lists();
   }
 
  private:
   static constexpr std::size_t kCapacity = 256;
 
   void run() noexcept;
+  void flush_lists() noexcept;
 
   std::uint32_t hero_key_;
   std::uint32_t villain_key_;
@@ -53,6 +60,9 @@ class HeadsUpCorrections {
   alignas(64) std::array<std::uint32_t, kCapacity> weights_{};
   alignas(64) std::array<std::uint32_t, kCapacity> hero_flush_{};
   alignas(64) std::array<std::uint32_t, kCapacity> villain_flush_{};
+  // The lists' changes of wins and ties, lane by lane, until finish().
+  alignas(64) std::array<std::int32_t, 16> list_wins_{};
+  alignas(64) std::array<std::int32_t, 16> list_ties_{};
 };
 
 }  // namespace kelbo::internal

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "dispatch/dispatch.hpp"
 #include "equity/board_classes.hpp"
@@ -77,6 +78,62 @@ TEST_P(RestCorrections, BatchesMatchTheTallyCorrectionByCorrection) {
     batch.finish();
     ASSERT_EQ(batched.wins, reference.wins) << "deal " << deal << ", " << count << " corrections";
     ASSERT_EQ(batched.ties, reference.ties) << "deal " << deal << ", " << count << " corrections";
+  }
+}
+
+// Lists of boards sharing their flush scores, between single corrections:
+// lists of every length around the vector width, lanes carrying changes
+// from list to list until finish().
+TEST_P(RestCorrections, ListsMatchTheTallyCorrectionByCorrection) {
+  namespace in = kelbo::internal;
+  std::mt19937_64 rng(47);
+  for (int deal = 0; deal < 200; ++deal) {
+    const CardMask hero = random_cards(rng, 2, 0);
+    const CardMask villain = random_cards(rng, 2, hero);
+    const std::array<std::uint32_t, 2> hole_keys = {in::rank_key_of(hero), in::rank_key_of(villain)};
+    in::HeadsUpTally reference;
+    reference.wins = rng();
+    reference.ties = rng();
+    in::HeadsUpTally batched = reference;
+    in::HeadsUpCorrections batch(hole_keys.data(), batched);
+    const auto lists = static_cast<int>(rng() % 12);
+    for (int l = 0; l < lists; ++l) {
+      // A base of three board cards and rests of two more, as the enumeration lists them.
+      const CardMask base_cards = random_cards(rng, 3, hero | villain);
+      const std::uint32_t base_key = in::rank_key_of(base_cards);
+      const std::size_t count = rng() % 40;
+      std::vector<std::uint32_t> keys(count), weights(count);
+      for (std::size_t k = 0; k < count; ++k) {
+        keys[k] = in::rank_key_of(random_cards(rng, 2, hero | villain | base_cards));
+        weights[k] = static_cast<std::uint32_t>(1 + rng() % 36);
+      }
+      const std::uint32_t flush_score = in::kEvalTables.flush_score[std::size_t{0x1F} << (rng() % 9)];
+      std::array<std::uint32_t, 2> flush{};
+      switch (rng() % 4) {
+        case 1: flush[0] = flush_score; break;
+        case 2: flush[1] = flush_score; break;
+        case 3: flush = {flush_score, flush_score}; break;
+        default: break;
+      }
+      for (std::size_t k = 0; k < count; ++k) {
+        const std::array<std::uint32_t, 2> ranks = {in::rank_key_score(hole_keys[0] + base_key + keys[k]),
+                                                    in::rank_key_score(hole_keys[1] + base_key + keys[k])};
+        const std::array<std::uint32_t, 2> best = {std::max(ranks[0], flush[0]), std::max(ranks[1], flush[1])};
+        reference.replace(ranks.data(), best.data(), weights[k]);
+      }
+      batch.add_list(base_key, flush.data(), keys.data(), weights.data(), count);
+      if (count > 0 && rng() % 2 == 0) {
+        // A single correction queued between lists.
+        const std::array<std::uint32_t, 2> ranks = {in::rank_key_score(hole_keys[0] + base_key + keys[0]),
+                                                    in::rank_key_score(hole_keys[1] + base_key + keys[0])};
+        const std::array<std::uint32_t, 2> best = {std::max(ranks[0], flush[0]), std::max(ranks[1], flush[1])};
+        reference.replace(ranks.data(), best.data(), weights[0]);
+        batch.add(base_key + keys[0], weights[0], flush.data());
+      }
+    }
+    batch.finish();
+    ASSERT_EQ(batched.wins, reference.wins) << "deal " << deal << ", " << lists << " lists";
+    ASSERT_EQ(batched.ties, reference.ties) << "deal " << deal << ", " << lists << " lists";
   }
 }
 
