@@ -28,7 +28,8 @@ namespace kelbo::internal {
 #if defined(KELBO_AVX512_KERNEL)
 namespace {
 
-#define KELBO_TARGET_AVX512 __attribute__((target("avx512f")))
+// prefetchw is on every processor with AVX-512.
+#define KELBO_TARGET_AVX512 __attribute__((target("avx512f,prfchw")))
 
 // Window tables: rank key (flush flag cleared) plus card count << 28 of the
 // three windows of a suit, indexed by the window's five bits.
@@ -101,6 +102,9 @@ KELBO_TARGET_AVX512 inline __m512i suit_sum(const Table32 (&w)[3], __m512i suit)
   return _mm512_add_epi32(lookup(w[0], suit), _mm512_add_epi32(lookup(w[1], shift32<5>(suit)), lookup(w[2], shift32<8>(suit))));
 }
 
+// Hands ahead of the one being scored whose masks and output are prefetched.
+constexpr std::size_t kPrefetchAhead = 256;
+
 KELBO_TARGET_AVX512 unsigned score_blocks_wide(const CardMask* masks, std::uint32_t* out, std::size_t n) noexcept {
   const WindowTables& tables = window_tables();
   const Table32 w[3] = {load_table(tables.entry[0]), load_table(tables.entry[1]), load_table(tables.entry[2])};
@@ -121,6 +125,12 @@ KELBO_TARGET_AVX512 unsigned score_blocks_wide(const CardMask* masks, std::uint3
   unsigned bad = 0;
   std::size_t i = 0;
   for (; i + 16 <= n; i += 16) {
+    // Long runs come from memory: ask for the masks and the output lines a
+    // few kilobytes ahead, so that their transfers overlap the gathers
+    // instead of following them. (Prefetches never fault, past the end included.)
+    _mm_prefetch(reinterpret_cast<const char*>(masks + i + kPrefetchAhead), _MM_HINT_T0);
+    _mm_prefetch(reinterpret_cast<const char*>(masks + i + kPrefetchAhead + 8), _MM_HINT_T0);
+    _mm_prefetch(reinterpret_cast<const char*>(out + i + kPrefetchAhead), _MM_HINT_ET0);
     const __m512i a = _mm512_loadu_si512(masks + i);
     const __m512i b = _mm512_loadu_si512(masks + i + 8);
     // Lane j holds bits 0..31 of mask j (suits 0 and 1 at bits 0 and 13) in
