@@ -99,7 +99,7 @@ std::vector<std::uint16_t> holdem_class_strengths(std::span<const CardMask> hole
       hole_ranks[i] |= bit;
     }
   }
-  std::vector<std::uint16_t> table(kBoardRankClasses * n, 0);
+  std::vector<std::uint16_t> table(kBoardRankClasses * n + 1, 0);
   for (std::size_t c = 0; c < kBoardRankClasses; ++c) {
     // The board's ranks held two, three and four times.
     std::uint32_t board_key = 0, seen = 0, twice = 0, thrice = 0, four = 0;

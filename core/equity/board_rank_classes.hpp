@@ -68,7 +68,8 @@ inline constexpr std::size_t kHoldemClassPlayersFrom = 6;
 inline constexpr std::size_t kHoldemClassBlocksPlayersFrom = 3;
 
 // The strength by ranks alone of each Hold'em hole (two cards) with each
-// board rank class, player-minor like plo_class_strengths. Classes that
+// board rank class, player-minor like plo_class_strengths, and one entry of 0
+// after the last row (vector kernels read entries in pairs). Classes that
 // the hole's cards rule out (five of a rank) hold 0 and are never read.
 std::vector<std::uint16_t> holdem_class_strengths(std::span<const CardMask> holes);
 

@@ -58,21 +58,12 @@ std::pair<double, double> simulate_heads_up(CardMask hero, CardMask villain, std
     // Long runs where the vector kernel runs score sixteen boards at a time
     // by board rank class (holdem_class_blocks.hpp).
     const bool blocks = holdem_class_blocks_available() && iterations >= kHoldemClassTrialsFrom;
+    const std::array<CardMask, 2> holes = {hero, villain};
     std::vector<std::uint16_t> strengths;
     HoldemClassBlockTables tables;
     if (blocks) {
-      const std::array<CardMask, 2> holes = {hero, villain};
       strengths = holdem_class_strengths(holes);
-      strengths.push_back(0);  // the kernel reads one entry past the rows
-      tables.strengths = strengths.data();
-      tables.players = 2;
-      tables.board_sum = sums.of(board);
-      tables.board = board;
-      for (std::size_t i = 0; i < 2; ++i) {
-        for (int suit = 0; suit < 4; ++suit) {
-          tables.hole_ranks[i][static_cast<std::size_t>(suit)] = static_cast<std::uint16_t>(suit_ranks(holes[i], suit));
-        }
-      }
+      tables = holdem_class_block_tables(holes, board, strengths.data());
     }
     // Inlined into the board loops: a call per trial would cost more than the trial.
     const auto tally_batch = [&](Counters& c, const std::uint64_t* board_sums, const CardMask* drawn,

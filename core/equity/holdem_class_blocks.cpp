@@ -1,5 +1,6 @@
 #include "equity/holdem_class_blocks.hpp"
 
+#include "cards/rank_bits.hpp"
 #include "dispatch/dispatch.hpp"
 #include "equity/board_rank_classes.hpp"
 #include "equity/hand_sums.hpp"
@@ -104,6 +105,21 @@ KELBO_TARGET_AVX512 void blocks_avx512(const HoldemClassBlockTables& tables, con
 #endif
 
 }  // namespace
+
+HoldemClassBlockTables holdem_class_block_tables(std::span<const CardMask> holes, CardMask board,
+                                                 const std::uint16_t* strengths) noexcept {
+  HoldemClassBlockTables t;
+  t.strengths = strengths;
+  t.players = holes.size();
+  t.board_sum = CardSums().of(board);
+  t.board = board & kFullDeckMask;
+  for (std::size_t i = 0; i < holes.size(); ++i) {
+    for (int suit = 0; suit < 4; ++suit) {
+      t.hole_ranks[i][static_cast<std::size_t>(suit)] = static_cast<std::uint16_t>(suit_ranks(holes[i], suit));
+    }
+  }
+  return t;
+}
 
 bool holdem_class_blocks_available() noexcept {
 #if KELBO_SIMD_AVX512

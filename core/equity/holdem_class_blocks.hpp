@@ -1,5 +1,5 @@
-// The scoring of multiway Hold'em Monte-Carlo trials by board rank class
-// (multiway.cpp's HoldemClassTrial), sixteen boards at a time where the
+// The scoring of Hold'em Monte-Carlo trials by board rank class (as
+// multiway.cpp's HoldemClassTrial scores one), sixteen boards at a time where the
 // processor has AVX-512: the class lookup, each player's row entry and,
 // where the board holds three cards of a suit, each player's flush are
 // gathers across the sixteen boards, and the result is the set of boards
@@ -9,6 +9,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 
 #include "equity/engine.hpp"
 #include "kelbo/kelbo.hpp"
@@ -16,8 +17,8 @@
 namespace kelbo::internal {
 
 struct HoldemClassBlockTables {
-  // holdem_class_strengths of the players, followed by at least one more
-  // entry (pairs of entries are read as 32-bit words).
+  // holdem_class_strengths of the players (pairs of entries are read as
+  // 32-bit words, the entry after the last row included).
   const std::uint16_t* strengths = nullptr;
   std::size_t players = 0;  // 1..kMaxHoldemEquityPlayers
   std::uint64_t board_sum = 0;  // hand sum of the known board cards
@@ -25,6 +26,11 @@ struct HoldemClassBlockTables {
   // Ranks player i holds in suit s at [i][s].
   std::array<std::array<std::uint16_t, 4>, kMaxHoldemEquityPlayers> hole_ranks{};
 };
+
+// The tables of these holes on this known board; `strengths` is their
+// holdem_class_strengths and must outlive the tables.
+HoldemClassBlockTables holdem_class_block_tables(std::span<const CardMask> holes, CardMask board,
+                                                 const std::uint16_t* strengths) noexcept;
 
 // Whether the vector kernel runs in this build and on this processor.
 bool holdem_class_blocks_available() noexcept;

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 #include <type_traits>
@@ -129,6 +130,7 @@ class HoldemClassTrial {
         flushes_(flush_strengths()),
         table_(holdem_class_strengths(holes)) {
     table_.push_back(0);  // HoldemClassBlockTables::strengths reads one entry past the rows
+    std::copy_n(holes.begin(), kPlayers, holes_.begin());
     for (int suit = 0; suit < 4; ++suit) {
       for (std::size_t i = 0; i < kPlayers; ++i) {
         hole_ranks_[static_cast<std::size_t>(suit)][i] = static_cast<std::uint16_t>(suit_ranks(holes[i], suit));
@@ -138,15 +140,7 @@ class HoldemClassTrial {
 
   // The same scoring for the vector kernel (holdem_class_blocks.hpp).
   HoldemClassBlockTables block_tables() const noexcept {
-    HoldemClassBlockTables t;
-    t.strengths = table_.data();
-    t.players = kPlayers;
-    t.board_sum = board_sum_;
-    t.board = board_;
-    for (std::size_t i = 0; i < kPlayers; ++i) {
-      for (std::size_t suit = 0; suit < 4; ++suit) t.hole_ranks[i][suit] = hole_ranks_[suit][i];
-    }
-    return t;
+    return holdem_class_block_tables(holes_, board_, table_.data());
   }
 
   void score(std::uint64_t drawn_sum, CardMask drawn, std::uint32_t* out) const noexcept {
@@ -169,6 +163,7 @@ class HoldemClassTrial {
   const BoardRankClasses& classes_;
   const std::array<std::uint16_t, 8192>& flushes_;
   std::vector<std::uint16_t> table_;
+  std::array<CardMask, kPlayers> holes_{};
   std::array<std::array<std::uint16_t, kPlayers>, 4> hole_ranks_{};  // [suit][player]
 };
 

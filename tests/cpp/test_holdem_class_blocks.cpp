@@ -65,19 +65,9 @@ TEST_P(HoldemClassBlocks, LaneMasksHoldTheBoardsEachPlayerWinsOrShares) {
     for (auto& h : holes) h = random_cards(rng, 2, taken);
     const CardMask board = random_cards(rng, c.board_cards, taken);
 
-    std::vector<std::uint16_t> strengths = kelbo::internal::holdem_class_strengths(holes);
-    strengths.push_back(0);
-    kelbo::internal::HoldemClassBlockTables tables;
-    tables.strengths = strengths.data();
-    tables.players = c.players;
-    tables.board_sum = sums.of(board);
-    tables.board = board;
-    for (std::size_t i = 0; i < c.players; ++i) {
-      for (int suit = 0; suit < 4; ++suit) {
-        tables.hole_ranks[i][static_cast<std::size_t>(suit)] =
-            static_cast<std::uint16_t>(kelbo::internal::suit_ranks(holes[i], suit));
-      }
-    }
+    const std::vector<std::uint16_t> strengths = kelbo::internal::holdem_class_strengths(holes);
+    const kelbo::internal::HoldemClassBlockTables tables =
+        kelbo::internal::holdem_class_block_tables(holes, board, strengths.data());
 
     // 64 boards and, every other deal, a ragged tail.
     const std::size_t count = deal % 2 == 0 ? 64 : 1 + rng() % 63;
