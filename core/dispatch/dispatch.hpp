@@ -23,7 +23,9 @@
 // large lambda that three copies call, and the kernel would silently run
 // baseline code. Flatten has a price in compile time, several minutes for a
 // kernel instantiated for many types (the multiway Monte-Carlo chunk, eleven
-// player-count variants, is therefore not dispatched). The lambda must not
+// player-count variants, is therefore not dispatched; its scoring of many
+// players is a hand-written kernel, equity/holdem_class_blocks.hpp, which
+// is). The lambda must not
 // be invoked through a pointer either: code that a worker thread runs is
 // dispatched inside the worker's callback, not around the thread launch.
 //

@@ -1,6 +1,7 @@
 // The flush corrections of the heads-up Hold'em enumeration
-// (board_classes.hpp), gathered into batches and made sixteen at a time
-// where the processor has AVX-512.
+// (board_classes.hpp), made sixteen at a time where the processor has
+// AVX-512: single corrections gathered into batches, and whole lists of
+// boards that share their flush scores as they come.
 #pragma once
 
 #include <array>
