@@ -6,8 +6,7 @@
 // With AVX-512 the eight xoshiro256++ states sit in the lanes of four
 // registers and one step serves eight chunks; the xoshiro step and Lemire's
 // bounded draw are together about half of a heads-up trial's instructions.
-// (With more players the evaluations dominate, and the multiway engine ran
-// slower on lanes than chunk by chunk, so only the heads-up engine uses them.)
+// Every Monte-Carlo engine that draws boards uses them (board_draw.hpp).
 // Each lane yields exactly the values its FastRng would, in the same order.
 #pragma once
 
