@@ -60,30 +60,10 @@ struct BoardKeys {
   std::vector<std::uint32_t> suits;
   // Ranks the board holds three or four times (bits 0-12) and four times
   // (bits 16-28): with a combo's crowding (below) they tell the rank keys
-  // that would hold five of a rank, which no real hand has.
+  // that would hold five of a rank, which no real hand has. Filled only for
+  // the vector kernels, which look rank keys up on their own.
   std::vector<std::uint32_t> crowded;
 };
-
-std::uint32_t board_crowding(CardMask board) noexcept {
-  const std::uint32_t a = suit_ranks(board, 0);
-  const std::uint32_t b = suit_ranks(board, 1);
-  const std::uint32_t c = suit_ranks(board, 2);
-  const std::uint32_t d = suit_ranks(board, 3);
-  const std::uint32_t three = (a & b & (c | d)) | (c & d & (a | b));
-  return three | (a & b & c & d) << 16;
-}
-
-// A two-card combo's side of the test: its pair's rank (bits 0-12) and its
-// ranks (bits 16-28). Five of a rank is a pair with three on the board or
-// any card with four.
-std::uint32_t combo_crowding(CardMask combo) noexcept {
-  const std::uint32_t a = suit_ranks(combo, 0);
-  const std::uint32_t b = suit_ranks(combo, 1);
-  const std::uint32_t c = suit_ranks(combo, 2);
-  const std::uint32_t d = suit_ranks(combo, 3);
-  const std::uint32_t pair = (a & (b | c | d)) | (b & (c | d)) | (c & d);
-  return pair | (a | b | c | d) << 16;
-}
 
 // Hold'em entries of boards [begin, end) of one row from summed keys: a combo
 // of two cards and a complete board are seven cards, whose key needs no
@@ -151,6 +131,27 @@ KELBO_TARGET_AVX512 std::size_t fill_holdem_entries_avx512(const StrengthTables&
   return j;
 }
 
+std::uint32_t board_crowding(CardMask board) noexcept {
+  const std::uint32_t a = suit_ranks(board, 0);
+  const std::uint32_t b = suit_ranks(board, 1);
+  const std::uint32_t c = suit_ranks(board, 2);
+  const std::uint32_t d = suit_ranks(board, 3);
+  const std::uint32_t three = (a & b & (c | d)) | (c & d & (a | b));
+  return three | (a & b & c & d) << 16;
+}
+
+// A two-card combo's side of the test: its pair's rank (bits 0-12) and its
+// ranks (bits 16-28). Five of a rank is a pair with three on the board or
+// any card with four.
+std::uint32_t combo_crowding(CardMask combo) noexcept {
+  const std::uint32_t a = suit_ranks(combo, 0);
+  const std::uint32_t b = suit_ranks(combo, 1);
+  const std::uint32_t c = suit_ranks(combo, 2);
+  const std::uint32_t d = suit_ranks(combo, 3);
+  const std::uint32_t pair = (a & (b | c | d)) | (b & (c | d)) | (c & d);
+  return pair | (a | b | c | d) << 16;
+}
+
 // Combos of the same ranks have the same rank-only strengths on every
 // board; they differ only where they share a card with it (0) or make a
 // flush. So each rank key met is looked up once, into `rank_row`, and every
@@ -214,20 +215,22 @@ void fill_holdem(const StrengthTables& strength, std::uint16_t* entries, std::si
   BoardKeys keys;
   keys.ranks.resize(count);
   keys.suits.resize(count);
-  keys.crowded.resize(count);
   for (std::size_t j = 0; j < count; ++j) {
     const HandKey key = hand_key(boards[board_begin + j]);
     keys.ranks[j] = key.ranks;
     keys.suits[j] = key.suits;
-    keys.crowded[j] = board_crowding(boards[board_begin + j]);
   }
   const CardMask* slice = boards.data() + board_begin;
 #if KELBO_SIMD_AVX512
   const bool by_ranks = dispatch::simd_isa() == dispatch::Isa::Avx512;
-#endif
-  // The rank keys met so far and their rows (by_ranks only).
+  if (by_ranks) {
+    keys.crowded.resize(count);
+    for (std::size_t j = 0; j < count; ++j) keys.crowded[j] = board_crowding(boards[board_begin + j]);
+  }
+  // The rank keys met so far and their rows.
   std::vector<std::uint32_t> rank_keys;
   std::vector<std::uint16_t> rank_rows;
+#endif
   for (std::size_t r = row_begin; r < row_end; ++r) {
     poll_stop();
     const CardMask combo = distinct[r];
