@@ -58,11 +58,6 @@ constexpr std::uint32_t kFieldTops = 0x8888;
 struct BoardKeys {
   std::vector<std::uint32_t> ranks;
   std::vector<std::uint32_t> suits;
-  // Ranks the board holds three or four times (bits 0-12) and four times
-  // (bits 16-28): with a combo's crowding (below) they tell the rank keys
-  // that would hold five of a rank, which no real hand has. Filled only for
-  // the vector kernels, which look rank keys up on their own.
-  std::vector<std::uint32_t> crowded;
 };
 
 // Hold'em entries of boards [begin, end) of one row from summed keys: a combo
@@ -131,6 +126,9 @@ KELBO_TARGET_AVX512 std::size_t fill_holdem_entries_avx512(const StrengthTables&
   return j;
 }
 
+// The ranks a board holds three or four times (bits 0-12) and four times
+// (bits 16-28): with a combo's crowding (below) they tell the rank keys that
+// would hold five of a rank, which no real hand has.
 std::uint32_t board_crowding(CardMask board) noexcept {
   const std::uint32_t a = suit_ranks(board, 0);
   const std::uint32_t b = suit_ranks(board, 1);
@@ -159,7 +157,8 @@ std::uint32_t combo_crowding(CardMask combo) noexcept {
 // whose key would hold five of a rank (every combo of those ranks shares a
 // card with that board) read nothing and hold 0.
 KELBO_TARGET_AVX512 void rank_row_avx512(const StrengthTables& strength, std::uint32_t combo_ranks,
-                                         std::uint32_t crowding, const BoardKeys& keys, std::size_t count,
+                                         std::uint32_t crowding, const std::uint32_t* board_ranks,
+                                         const std::uint32_t* crowded, std::size_t count,
                                          std::uint16_t* rank_row) noexcept {
   const __m512i ranks = _mm512_set1_epi32(static_cast<int>(combo_ranks));
   const __m512i crowd = _mm512_set1_epi32(static_cast<int>(crowding));
@@ -168,22 +167,22 @@ KELBO_TARGET_AVX512 void rank_row_avx512(const StrengthTables& strength, std::ui
   constexpr auto kAll = static_cast<__mmask16>(0xFFFF);
   std::size_t j = 0;
   for (; j + 16 <= count; j += 16) {
-    const __m512i key = _mm512_add_epi32(ranks, _mm512_loadu_si512(keys.ranks.data() + j));
-    const __mmask16 possible = _mm512_testn_epi32_mask(_mm512_loadu_si512(keys.crowded.data() + j), crowd);
+    const __m512i key = _mm512_add_epi32(ranks, _mm512_loadu_si512(board_ranks + j));
+    const __mmask16 possible = _mm512_testn_epi32_mask(_mm512_loadu_si512(crowded + j), crowd);
     const __m512i slot = rank_key_slots(possible, key);
     const __m512i entry =
         _mm512_and_si512(_mm512_mask_i32gather_epi32(zero, possible, slot, strength.score.data(), 2), low_half);
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(rank_row + j), _mm512_maskz_cvtepi32_epi16(kAll, entry));
   }
   for (; j < count; ++j) {
-    rank_row[j] = (keys.crowded[j] & crowding) != 0 ? 0 : strength.score[rank_key_slot(combo_ranks + keys.ranks[j])];
+    rank_row[j] = (crowded[j] & crowding) != 0 ? 0 : strength.score[rank_key_slot(combo_ranks + board_ranks[j])];
   }
 }
 
 // A combo's row from its ranks' row, sixteen boards a step; returns the
 // boards done.
 KELBO_TARGET_AVX512 std::size_t combo_row_avx512(const StrengthTables& strength, CardMask combo,
-                                                 const HandKey& combo_key, const BoardKeys& keys,
+                                                 const HandKey& combo_key, const std::uint32_t* board_suits,
                                                  const CardMask* boards, const std::uint16_t* rank_row,
                                                  std::size_t end, std::uint16_t* row) noexcept {
   const __m512i combo_suits = _mm512_set1_epi32(static_cast<int>(combo_key.suits + kFlushCarry));
@@ -191,7 +190,7 @@ KELBO_TARGET_AVX512 std::size_t combo_row_avx512(const StrengthTables& strength,
   const __m512i combo_mask = _mm512_set1_epi64(static_cast<long long>(combo));
   std::size_t j = 0;
   for (; j + 16 <= end; j += 16) {
-    const __m512i suits = _mm512_add_epi32(combo_suits, _mm512_loadu_si512(keys.suits.data() + j));
+    const __m512i suits = _mm512_add_epi32(combo_suits, _mm512_loadu_si512(board_suits + j));
     const __mmask16 flush = _mm512_test_epi32_mask(suits, field_tops);
     const auto shared_low = static_cast<__mmask16>(_mm512_test_epi64_mask(_mm512_loadu_si512(boards + j), combo_mask));
     const auto shared_high =
@@ -205,6 +204,52 @@ KELBO_TARGET_AVX512 std::size_t combo_row_avx512(const StrengthTables& strength,
     }
   }
   return j;
+}
+
+// The rows of two-card combos by rank rows, in tiles of boards: the rank
+// rows of one tile (one per rank key of the slice) stay small and in cache
+// however many boards the list has. `keys` and `slice` start at the slice's
+// first board, and entries hold whole rows of `width`.
+constexpr std::size_t kRankTile = 4096;
+
+void fill_holdem_by_ranks(const StrengthTables& strength, std::uint16_t* entries, std::size_t width,
+                          std::span<const CardMask> distinct, const BoardKeys& keys, const CardMask* slice,
+                          std::size_t row_begin, std::size_t row_end, std::size_t board_begin, std::size_t count) {
+  // The rank keys of the slice's combos and each combo's among them.
+  std::vector<std::uint32_t> rank_keys;
+  std::vector<std::uint32_t> crowding;
+  std::vector<std::size_t> key_of(row_end - row_begin);
+  std::vector<HandKey> combo_keys(row_end - row_begin);
+  for (std::size_t r = row_begin; r < row_end; ++r) {
+    combo_keys[r - row_begin] = hand_key(distinct[r]);
+    const std::uint32_t ranks = combo_keys[r - row_begin].ranks;
+    const auto known = std::find(rank_keys.begin(), rank_keys.end(), ranks);
+    key_of[r - row_begin] = static_cast<std::size_t>(known - rank_keys.begin());
+    if (known == rank_keys.end()) {
+      rank_keys.push_back(ranks);
+      crowding.push_back(combo_crowding(distinct[r]));
+    }
+  }
+  std::vector<std::uint16_t> rank_rows(rank_keys.size() * kRankTile);
+  std::vector<std::uint32_t> crowded(kRankTile);
+  for (std::size_t tile = 0; tile < count; tile += kRankTile) {
+    const std::size_t size = std::min(kRankTile, count - tile);
+    for (std::size_t j = 0; j < size; ++j) crowded[j] = board_crowding(slice[tile + j]);
+    for (std::size_t k = 0; k < rank_keys.size(); ++k) {
+      rank_row_avx512(strength, rank_keys[k], crowding[k], keys.ranks.data() + tile, crowded.data(), size,
+                      &rank_rows[k * kRankTile]);
+    }
+    for (std::size_t r = row_begin; r < row_end; ++r) {
+      poll_stop();
+      const HandKey& combo_key = combo_keys[r - row_begin];
+      std::uint16_t* row = entries + r * width + board_begin;
+      const std::size_t done =
+          combo_row_avx512(strength, distinct[r], combo_key, keys.suits.data() + tile, slice + tile,
+                           &rank_rows[key_of[r - row_begin] * kRankTile], size, row + tile);
+      fill_holdem_entries(strength, distinct[r], combo_key, keys, slice, tile + done, tile + size, row);
+      add_done(size);
+    }
+  }
 }
 #endif
 
@@ -222,14 +267,14 @@ void fill_holdem(const StrengthTables& strength, std::uint16_t* entries, std::si
   }
   const CardMask* slice = boards.data() + board_begin;
 #if KELBO_SIMD_AVX512
-  const bool by_ranks = dispatch::simd_isa() == dispatch::Isa::Avx512;
-  if (by_ranks) {
-    keys.crowded.resize(count);
-    for (std::size_t j = 0; j < count; ++j) keys.crowded[j] = board_crowding(boards[board_begin + j]);
+  // Hold'em combos are two cards, which the rank rows assume.
+  const bool two_cards = std::all_of(distinct.begin() + static_cast<std::ptrdiff_t>(row_begin),
+                                     distinct.begin() + static_cast<std::ptrdiff_t>(row_end),
+                                     [](CardMask c) { return bit_count(c & kFullDeckMask) == 2; });
+  if (dispatch::simd_isa() == dispatch::Isa::Avx512 && two_cards) {
+    fill_holdem_by_ranks(strength, entries, width, distinct, keys, slice, row_begin, row_end, board_begin, count);
+    return;
   }
-  // The rank keys met so far and their rows.
-  std::vector<std::uint32_t> rank_keys;
-  std::vector<std::uint16_t> rank_rows;
 #endif
   for (std::size_t r = row_begin; r < row_end; ++r) {
     poll_stop();
@@ -238,16 +283,7 @@ void fill_holdem(const StrengthTables& strength, std::uint16_t* entries, std::si
     std::uint16_t* row = entries + r * width + board_begin;
     std::size_t done = 0;
 #if KELBO_SIMD_AVX512
-    if (by_ranks && bit_count(combo & kFullDeckMask) == 2) {
-      const auto known = std::find(rank_keys.begin(), rank_keys.end(), combo_key.ranks);
-      const auto index = static_cast<std::size_t>(known - rank_keys.begin());
-      if (known == rank_keys.end()) {
-        rank_keys.push_back(combo_key.ranks);
-        rank_rows.resize(rank_keys.size() * count);
-        rank_row_avx512(strength, combo_key.ranks, combo_crowding(combo), keys, count, &rank_rows[index * count]);
-      }
-      done = combo_row_avx512(strength, combo, combo_key, keys, slice, &rank_rows[index * count], count, row);
-    } else if (by_ranks) {
+    if (dispatch::simd_isa() == dispatch::Isa::Avx512) {
       done = fill_holdem_entries_avx512(strength, combo, combo_key, keys, slice, count, row);
     }
 #endif
