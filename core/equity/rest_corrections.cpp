@@ -33,6 +33,16 @@ KELBO_TARGET_AVX512 inline std::int32_t lane_sum(__m512i v) {
   return sum;
 }
 
+// Each outcome's weight is added where it holds now (scores with flushes)
+// and taken off where it held by ranks alone.
+KELBO_TARGET_AVX512 inline void add_changes(__m512i hero, __m512i villain, __m512i hero_now, __m512i villain_now,
+                                            __m512i weight, __m512i& win_change, __m512i& tie_change) {
+  win_change = _mm512_mask_add_epi32(win_change, _mm512_cmpgt_epu32_mask(hero_now, villain_now), win_change, weight);
+  win_change = _mm512_mask_sub_epi32(win_change, _mm512_cmpgt_epu32_mask(hero, villain), win_change, weight);
+  tie_change = _mm512_mask_add_epi32(tie_change, _mm512_cmpeq_epu32_mask(hero_now, villain_now), tie_change, weight);
+  tie_change = _mm512_mask_sub_epi32(tie_change, _mm512_cmpeq_epu32_mask(hero, villain), tie_change, weight);
+}
+
 // Returns the changes of wins and ties. Their sums are signed 32-bit: a batch
 // holds 256 corrections of at most 16 boards each.
 KELBO_TARGET_AVX512 std::array<std::int32_t, 2> corrections_avx512(std::uint32_t hero_key, std::uint32_t villain_key,
@@ -54,12 +64,7 @@ KELBO_TARGET_AVX512 std::array<std::int32_t, 2> corrections_avx512(std::uint32_t
     const __m512i villain = rank_scores(live, _mm512_add_epi32(villain_base, board));
     const __m512i hero_now = max32(hero, _mm512_maskz_loadu_epi32(live, hero_flush + k));
     const __m512i villain_now = max32(villain, _mm512_maskz_loadu_epi32(live, villain_flush + k));
-    // Each outcome's weight is added where it holds now and taken off where
-    // it held by ranks alone.
-    win_change = _mm512_mask_add_epi32(win_change, _mm512_cmpgt_epu32_mask(hero_now, villain_now), win_change, weight);
-    win_change = _mm512_mask_sub_epi32(win_change, _mm512_cmpgt_epu32_mask(hero, villain), win_change, weight);
-    tie_change = _mm512_mask_add_epi32(tie_change, _mm512_cmpeq_epu32_mask(hero_now, villain_now), tie_change, weight);
-    tie_change = _mm512_mask_sub_epi32(tie_change, _mm512_cmpeq_epu32_mask(hero, villain), tie_change, weight);
+    add_changes(hero, villain, hero_now, villain_now, weight, win_change, tie_change);
   }
   return {lane_sum(win_change), lane_sum(tie_change)};
 }
@@ -85,10 +90,7 @@ KELBO_TARGET_AVX512 void list_corrections_avx512(std::uint32_t hero_key, std::ui
     const __m512i villain = rank_scores(live, _mm512_add_epi32(villain_base, board));
     const __m512i hero_now = max32(hero, hero_flush);
     const __m512i villain_now = max32(villain, villain_flush);
-    win_change = _mm512_mask_add_epi32(win_change, _mm512_cmpgt_epu32_mask(hero_now, villain_now), win_change, weight);
-    win_change = _mm512_mask_sub_epi32(win_change, _mm512_cmpgt_epu32_mask(hero, villain), win_change, weight);
-    tie_change = _mm512_mask_add_epi32(tie_change, _mm512_cmpeq_epu32_mask(hero_now, villain_now), tie_change, weight);
-    tie_change = _mm512_mask_sub_epi32(tie_change, _mm512_cmpeq_epu32_mask(hero, villain), tie_change, weight);
+    add_changes(hero, villain, hero_now, villain_now, weight, win_change, tie_change);
   }
   _mm512_store_si512(wins, win_change);
   _mm512_store_si512(ties, tie_change);

@@ -84,47 +84,10 @@ void fill_holdem_entries(const StrengthTables& strength, CardMask combo, const H
 }
 
 #if KELBO_SIMD_AVX512
-// The same sixteen boards a step, the three table reads as gathers: the
-// slot (eval/slot_gather.hpp), then its 16-bit strength, gathered as a
-// 32-bit word at 2-byte steps with the upper half dropped (the word of the
-// last entry ends inside the next member of the same struct).
+// The rank rows read 16-bit strengths as 32-bit words at 2-byte steps with
+// the upper half dropped; the word of the last entry ends inside the next
+// member of the same struct.
 static_assert(offsetof(StrengthTables, score) < offsetof(StrengthTables, flush_score));
-
-KELBO_TARGET_AVX512 std::size_t fill_holdem_entries_avx512(const StrengthTables& strength, CardMask combo,
-                                                           const HandKey& combo_key, const BoardKeys& keys,
-                                                           const CardMask* boards, std::size_t end,
-                                                           std::uint16_t* row) noexcept {
-  const __m512i combo_ranks = _mm512_set1_epi32(static_cast<int>(combo_key.ranks));
-  const __m512i combo_suits = _mm512_set1_epi32(static_cast<int>(combo_key.suits + kFlushCarry));
-  const __m512i field_tops = _mm512_set1_epi32(static_cast<int>(kFieldTops));
-  const __m512i low_half = _mm512_set1_epi32(0xFFFF);
-  const __m512i combo_mask = _mm512_set1_epi64(static_cast<long long>(combo));
-  // The zero-masking form with every lane selected is the plain narrowing;
-  // GCC 12 warns about the plain intrinsic's undefined operand.
-  constexpr auto kAll = static_cast<__mmask16>(0xFFFF);
-  std::size_t j = 0;
-  for (; j + 16 <= end; j += 16) {
-    const __m512i key = _mm512_add_epi32(combo_ranks, _mm512_loadu_si512(keys.ranks.data() + j));
-    const __m512i suits = _mm512_add_epi32(combo_suits, _mm512_loadu_si512(keys.suits.data() + j));
-    const __mmask16 flush = _mm512_test_epi32_mask(suits, field_tops);
-    const auto shared_low = static_cast<__mmask16>(_mm512_test_epi64_mask(_mm512_loadu_si512(boards + j), combo_mask));
-    const auto shared_high =
-        static_cast<__mmask16>(_mm512_test_epi64_mask(_mm512_loadu_si512(boards + j + 8), combo_mask));
-    const auto shared = static_cast<__mmask16>(shared_low | (shared_high << 8));
-    // Lanes that share a card may hold keys of impossible hands: they read nothing.
-    const auto plain = static_cast<__mmask16>(~(shared | flush));
-    const __m512i zero = _mm512_setzero_si512();
-    const __m512i slot = rank_key_slots(plain, key);
-    const __m512i entry =
-        _mm512_and_si512(_mm512_mask_i32gather_epi32(zero, plain, slot, strength.score.data(), 2), low_half);
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(row + j), _mm512_maskz_cvtepi32_epi16(kAll, entry));
-    for (auto f = static_cast<unsigned>(flush & ~shared); f != 0; f &= f - 1) {
-      const std::size_t lane = j + static_cast<std::size_t>(std::countr_zero(f));
-      row[lane] = eval_strength7(strength, combo | boards[lane]);
-    }
-  }
-  return j;
-}
 
 // The ranks a board holds three or four times (bits 0-12) and four times
 // (bits 16-28): with a combo's crowding (below) they tell the rank keys that
@@ -267,7 +230,8 @@ void fill_holdem(const StrengthTables& strength, std::uint16_t* entries, std::si
   }
   const CardMask* slice = boards.data() + board_begin;
 #if KELBO_SIMD_AVX512
-  // Hold'em combos are two cards, which the rank rows assume.
+  // Hold'em combos are two cards (filter_combos), which the rank rows
+  // assume; anything else takes the plain loop below.
   const bool two_cards = std::all_of(distinct.begin() + static_cast<std::ptrdiff_t>(row_begin),
                                      distinct.begin() + static_cast<std::ptrdiff_t>(row_end),
                                      [](CardMask c) { return bit_count(c & kFullDeckMask) == 2; });
@@ -281,13 +245,7 @@ void fill_holdem(const StrengthTables& strength, std::uint16_t* entries, std::si
     const CardMask combo = distinct[r];
     const HandKey combo_key = hand_key(combo);
     std::uint16_t* row = entries + r * width + board_begin;
-    std::size_t done = 0;
-#if KELBO_SIMD_AVX512
-    if (dispatch::simd_isa() == dispatch::Isa::Avx512) {
-      done = fill_holdem_entries_avx512(strength, combo, combo_key, keys, slice, count, row);
-    }
-#endif
-    fill_holdem_entries(strength, combo, combo_key, keys, slice, done, count, row);
+    fill_holdem_entries(strength, combo, combo_key, keys, slice, 0, count, row);
     add_done(count);
   }
 }

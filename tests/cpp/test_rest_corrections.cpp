@@ -31,6 +31,29 @@ CardMask random_cards(std::mt19937_64& rng, int count, CardMask taken) {
   return cards;
 }
 
+// No flush, a flush for one player, or the same flush for both (the board's
+// own, a split).
+std::array<std::uint32_t, 2> random_flushes(std::mt19937_64& rng) {
+  const std::uint32_t flush_score = kelbo::internal::kEvalTables.flush_score[std::size_t{0x1F} << (rng() % 9)];
+  switch (rng() % 4) {
+    case 1: return {flush_score, 0};
+    case 2: return {0, flush_score};
+    case 3: return {flush_score, flush_score};
+    default: return {0, 0};
+  }
+}
+
+// One correction made the plain way: the tally's replace() of the rank-only
+// scores by the scores with flushes.
+void correct(kelbo::internal::HeadsUpTally& tally, const std::array<std::uint32_t, 2>& hole_keys,
+             std::uint32_t board_key, std::uint32_t weight, const std::array<std::uint32_t, 2>& flush) {
+  namespace in = kelbo::internal;
+  const std::array<std::uint32_t, 2> ranks = {in::rank_key_score(hole_keys[0] + board_key),
+                                              in::rank_key_score(hole_keys[1] + board_key)};
+  const std::array<std::uint32_t, 2> best = {std::max(ranks[0], flush[0]), std::max(ranks[1], flush[1])};
+  tally.replace(ranks.data(), best.data(), weight);
+}
+
 class RestCorrections : public testing::TestWithParam<Isa> {
  protected:
   void SetUp() override {
@@ -59,20 +82,8 @@ TEST_P(RestCorrections, BatchesMatchTheTallyCorrectionByCorrection) {
     for (int k = 0; k < count; ++k) {
       const std::uint32_t board_key = in::rank_key_of(random_cards(rng, 5, hero | villain));
       const auto weight = static_cast<std::uint32_t>(1 + rng() % 16);
-      // No flush, a flush for one player, or the same flush for both (the
-      // board's own, a split).
-      const std::uint32_t flush_score = in::kEvalTables.flush_score[std::size_t{0x1F} << (rng() % 9)];
-      std::array<std::uint32_t, 2> flush{};
-      switch (rng() % 4) {
-        case 1: flush[0] = flush_score; break;
-        case 2: flush[1] = flush_score; break;
-        case 3: flush = {flush_score, flush_score}; break;
-        default: break;
-      }
-      const std::array<std::uint32_t, 2> ranks = {in::rank_key_score(hole_keys[0] + board_key),
-                                                  in::rank_key_score(hole_keys[1] + board_key)};
-      const std::array<std::uint32_t, 2> best = {std::max(ranks[0], flush[0]), std::max(ranks[1], flush[1])};
-      reference.replace(ranks.data(), best.data(), weight);
+      const std::array<std::uint32_t, 2> flush = random_flushes(rng);
+      correct(reference, hole_keys, board_key, weight, flush);
       batch.add(board_key, weight, flush.data());
     }
     batch.finish();
@@ -107,27 +118,12 @@ TEST_P(RestCorrections, ListsMatchTheTallyCorrectionByCorrection) {
         keys[k] = in::rank_key_of(random_cards(rng, 2, hero | villain | base_cards));
         weights[k] = static_cast<std::uint32_t>(1 + rng() % 36);
       }
-      const std::uint32_t flush_score = in::kEvalTables.flush_score[std::size_t{0x1F} << (rng() % 9)];
-      std::array<std::uint32_t, 2> flush{};
-      switch (rng() % 4) {
-        case 1: flush[0] = flush_score; break;
-        case 2: flush[1] = flush_score; break;
-        case 3: flush = {flush_score, flush_score}; break;
-        default: break;
-      }
-      for (std::size_t k = 0; k < count; ++k) {
-        const std::array<std::uint32_t, 2> ranks = {in::rank_key_score(hole_keys[0] + base_key + keys[k]),
-                                                    in::rank_key_score(hole_keys[1] + base_key + keys[k])};
-        const std::array<std::uint32_t, 2> best = {std::max(ranks[0], flush[0]), std::max(ranks[1], flush[1])};
-        reference.replace(ranks.data(), best.data(), weights[k]);
-      }
+      const std::array<std::uint32_t, 2> flush = random_flushes(rng);
+      for (std::size_t k = 0; k < count; ++k) correct(reference, hole_keys, base_key + keys[k], weights[k], flush);
       batch.add_list(base_key, flush.data(), keys.data(), weights.data(), count);
       if (count > 0 && rng() % 2 == 0) {
         // A single correction queued between lists.
-        const std::array<std::uint32_t, 2> ranks = {in::rank_key_score(hole_keys[0] + base_key + keys[0]),
-                                                    in::rank_key_score(hole_keys[1] + base_key + keys[0])};
-        const std::array<std::uint32_t, 2> best = {std::max(ranks[0], flush[0]), std::max(ranks[1], flush[1])};
-        reference.replace(ranks.data(), best.data(), weights[0]);
+        correct(reference, hole_keys, base_key + keys[0], weights[0], flush);
         batch.add(base_key + keys[0], weights[0], flush.data());
       }
     }
