@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <type_traits>
 #include <vector>
 
 #include "kelbo/kelbo.hpp"
@@ -15,17 +16,30 @@ namespace kelbo::internal {
 // Strengths (eval/strength.hpp) of every distinct combo on every board, one
 // row per combo: the combo's strength, or 0 when it shares a card with the
 // board. Real strengths are never 0, so 0 marks a combo that cannot play that
-// board. A row holds `stride` entries, the boards rounded up to whole 512-bit
-// vectors; the entries past `boards` are 0.
+// board. Hold'em caches filled by the AVX-512 path hold per-board ranks in
+// bytes instead (cache_ranks.hpp), which compare as the strengths do. A row
+// holds `stride` entries, the boards rounded up to whole 512-bit vectors; the
+// entries past `boards` are 0.
 inline constexpr std::size_t kCacheLanes = 32;
+inline constexpr std::size_t kRankCacheLanes = 64;
 
 struct EvalCache {
-  std::unique_ptr<std::uint16_t[]> entries;
+  std::unique_ptr<std::uint16_t[]> entries;  // strengths, unless ranked
+  std::unique_ptr<std::uint8_t[]> ranks;     // ranks, when ranked
   std::size_t rows = 0;
   std::size_t boards = 0;
   std::size_t stride = 0;
 
-  const std::uint16_t* row(std::size_t r) const noexcept { return entries.get() + r * stride; }
+  bool ranked() const noexcept { return ranks != nullptr; }
+  // Row r as strengths (Entry = std::uint16_t) or ranks (std::uint8_t).
+  template <class Entry = std::uint16_t>
+  const Entry* row(std::size_t r) const noexcept {
+    if constexpr (std::is_same_v<Entry, std::uint8_t>) {
+      return ranks.get() + r * stride;
+    } else {
+      return entries.get() + r * stride;
+    }
+  }
 };
 
 // Fills a cache for the ascending distinct masks on the boards, on worker

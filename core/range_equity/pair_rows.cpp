@@ -33,7 +33,9 @@ struct RowCount {
 // are loaded once for all of them, and the hero rows stay in the first-level
 // cache while every villain row streams past.
 constexpr std::size_t kHeroBlock = 4;
-using HeroRows = std::array<const std::uint16_t*, kHeroBlock>;  // the vector kernels name the four
+template <class Entry>
+using HeroRowsOf = std::array<const Entry*, kHeroBlock>;  // the vector kernels name the four
+using HeroRows = HeroRowsOf<std::uint16_t>;
 
 // The vector loops add each entry's sign into 16-bit lanes, widened into
 // 32-bit sums after at most kChunkSteps steps so that no lane can overflow
@@ -41,18 +43,18 @@ using HeroRows = std::array<const std::uint16_t*, kHeroBlock>;  // the vector ke
 // compare as signed 16-bit numbers and u - v never wraps.
 constexpr std::size_t kChunkSteps = 4096;
 
-// The plain loop, for every processor: sixteen 16-bit lanes a step, which the
-// compiler turns into vectors of the dispatched copy's instruction set. One
-// hero row at a time keeps the lanes in registers; the villain row is in the
-// first-level cache after the first.
-template <bool CountBothDead>
-void compare_block_plain(const HeroRows& hero, const std::uint16_t* const* villains, std::size_t count,
+// The plain loop, for every processor and either kind of entry: sixteen
+// 16-bit lanes a step, which the compiler turns into vectors of the
+// dispatched copy's instruction set. One hero row at a time keeps the lanes
+// in registers; the villain row is in the first-level cache after the first.
+template <bool CountBothDead, class Entry>
+void compare_block_plain(const HeroRowsOf<Entry>& hero, const Entry* const* villains, std::size_t count,
                          std::size_t stride, RowCount* out) noexcept {
   constexpr std::size_t kLanes = 16;
   for (std::size_t k = 0; k < count; ++k) {
-    const std::uint16_t* __restrict v = villains[k];
+    const Entry* __restrict v = villains[k];
     for (std::size_t t = 0; t < kHeroBlock; ++t) {
-      const std::uint16_t* __restrict u = hero[t];
+      const Entry* __restrict u = hero[t];
       RowCount total;
       for (std::size_t chunk = 0; chunk < stride; chunk += kChunkSteps * kLanes) {
         const std::size_t chunk_end = std::min(stride, chunk + kChunkSteps * kLanes);
@@ -282,6 +284,80 @@ KELBO_TARGET_AVX512 void compare_block_avx512(const HeroRows& hero, const std::u
     for (std::size_t t = 0; t < kHeroBlock; ++t) o[t] = {lead.s[t], dead.s[t]};
   }
 }
+
+// Rank rows (bytes): sixty-four boards a step, on hero rows lifted by one as
+// in compare_block_avx512_lifted (ranks are at most kMaxBoardRanks = 254, so
+// u + 1 fits). A lane adds at most 2 a step, so the 8-bit sums are widened
+// every kByteChunkSteps steps: vpsadbw against zero adds each eight bytes
+// into a 64-bit lane. The 64-bit sums stay below 2^32 (two a board), so
+// sum_lanes4 adds them as 32-bit lanes whose upper halves are 0.
+constexpr std::size_t kByteChunkSteps = 127;
+
+// A hero entry is dead where its lifted value is 1; both are where the
+// villain's is 0 too.
+template <bool CountBothDead>
+KELBO_TARGET_AVX512 void compare_block_bytes(const HeroRowsOf<std::uint8_t>& hero,
+                                             const std::uint8_t* const* villains, std::size_t count,
+                                             std::size_t stride, RowCount* out) {
+  constexpr std::size_t kLanes = 64;
+  const __m512i one = _mm512_set1_epi8(1);
+  std::vector<std::uint8_t> lifted(kHeroBlock * stride);
+  for (std::size_t t = 0; t < kHeroBlock; ++t) {
+    for (std::size_t j = 0; j < stride; j += kLanes) {
+      _mm512_storeu_si512(&lifted[t * stride + j], _mm512_add_epi8(_mm512_loadu_si512(hero[t] + j), one));
+    }
+  }
+  const __m512i two = _mm512_set1_epi8(2);
+  const __m512i zero = _mm512_setzero_si512();
+  const std::uint8_t* h0 = lifted.data();
+  const std::uint8_t* h1 = h0 + stride;
+  const std::uint8_t* h2 = h1 + stride;
+  const std::uint8_t* h3 = h2 + stride;
+  const auto entries = static_cast<std::int32_t>(stride);
+  for (std::size_t k = 0; k < count; ++k) {
+    const std::uint8_t* v = villains[k];
+    __m512i l0 = zero, l1 = zero, l2 = zero, l3 = zero;
+    __m512i d0 = zero, d1 = zero, d2 = zero, d3 = zero;
+    for (std::size_t chunk = 0; chunk < stride; chunk += kByteChunkSteps * kLanes) {
+      const std::size_t chunk_end = std::min(stride, chunk + kByteChunkSteps * kLanes);
+      __m512i a0 = zero, a1 = zero, a2 = zero, a3 = zero;
+      __m512i b0 = zero, b1 = zero, b2 = zero, b3 = zero;
+      for (std::size_t j = chunk; j < chunk_end; j += kLanes) {
+        const __m512i vv = _mm512_loadu_si512(v + j);
+        const __m512i u0 = _mm512_loadu_si512(h0 + j);
+        const __m512i u1 = _mm512_loadu_si512(h1 + j);
+        const __m512i u2 = _mm512_loadu_si512(h2 + j);
+        const __m512i u3 = _mm512_loadu_si512(h3 + j);
+        a0 = _mm512_add_epi8(a0, _mm512_min_epu8(_mm512_subs_epu8(u0, vv), two));
+        a1 = _mm512_add_epi8(a1, _mm512_min_epu8(_mm512_subs_epu8(u1, vv), two));
+        a2 = _mm512_add_epi8(a2, _mm512_min_epu8(_mm512_subs_epu8(u2, vv), two));
+        a3 = _mm512_add_epi8(a3, _mm512_min_epu8(_mm512_subs_epu8(u3, vv), two));
+        if constexpr (CountBothDead) {
+          const __mmask64 villain_dead = _mm512_testn_epi8_mask(vv, vv);
+          b0 = _mm512_mask_add_epi8(b0, _mm512_mask_cmpeq_epi8_mask(villain_dead, u0, one), b0, one);
+          b1 = _mm512_mask_add_epi8(b1, _mm512_mask_cmpeq_epi8_mask(villain_dead, u1, one), b1, one);
+          b2 = _mm512_mask_add_epi8(b2, _mm512_mask_cmpeq_epi8_mask(villain_dead, u2, one), b2, one);
+          b3 = _mm512_mask_add_epi8(b3, _mm512_mask_cmpeq_epi8_mask(villain_dead, u3, one), b3, one);
+        }
+      }
+      l0 = _mm512_add_epi64(l0, _mm512_sad_epu8(a0, zero));
+      l1 = _mm512_add_epi64(l1, _mm512_sad_epu8(a1, zero));
+      l2 = _mm512_add_epi64(l2, _mm512_sad_epu8(a2, zero));
+      l3 = _mm512_add_epi64(l3, _mm512_sad_epu8(a3, zero));
+      if constexpr (CountBothDead) {
+        d0 = _mm512_add_epi64(d0, _mm512_sad_epu8(b0, zero));
+        d1 = _mm512_add_epi64(d1, _mm512_sad_epu8(b1, zero));
+        d2 = _mm512_add_epi64(d2, _mm512_sad_epu8(b2, zero));
+        d3 = _mm512_add_epi64(d3, _mm512_sad_epu8(b3, zero));
+      }
+    }
+    // Each entry added sign + 1.
+    RowCount* o = out + k * kHeroBlock;
+    const LaneSums4 lead = sum_lanes4(l0, l1, l2, l3);
+    const LaneSums4 dead = CountBothDead ? sum_lanes4(d0, d1, d2, d3) : LaneSums4{};
+    for (std::size_t t = 0; t < kHeroBlock; ++t) o[t] = {lead.s[t] - entries, dead.s[t]};
+  }
+}
 #endif
 
 template <bool CountBothDead>
@@ -305,10 +381,24 @@ void compare_block(const HeroRows& hero, const std::uint16_t* const* villains, s
   compare_block_plain<CountBothDead>(hero, villains, count, stride, out);
 }
 
+// Rank caches come only from the AVX-512 fill; the plain loop stands behind
+// the kernel for a caller that forces another path after the fill.
+template <bool CountBothDead>
+void compare_block(const HeroRowsOf<std::uint8_t>& hero, const std::uint8_t* const* villains, std::size_t count,
+                   std::size_t stride, RowCount* out) {
+#if KELBO_SIMD_AVX512
+  if (dispatch::simd_isa() == dispatch::Isa::Avx512) {
+    return compare_block_bytes<CountBothDead>(hero, villains, count, stride, out);
+  }
+#endif
+  compare_block_plain<CountBothDead>(hero, villains, count, stride, out);
+}
+
+template <class Entry>
 std::vector<std::int32_t> dead_counts(const EvalCache& cache) {
   std::vector<std::int32_t> dead(cache.rows);
   for (std::size_t r = 0; r < cache.rows; ++r) {
-    const std::uint16_t* row = cache.row(r);
+    const Entry* row = cache.row<Entry>(r);
     std::int32_t n = 0;
     for (std::size_t j = 0; j < cache.boards; ++j) n += row[j] == 0;
     dead[r] = n;
@@ -325,6 +415,7 @@ std::vector<std::int32_t> dead_counts(const EvalCache& cache) {
 constexpr std::size_t kMinSharedRows = 8;
 constexpr std::size_t kMaxSharedRows = 1448;
 
+template <class Entry>
 struct SharedSquare {
   std::size_t size = 0;
   std::vector<RowCount> counts;             // counts[a * size + b]: row a as hero against row b as villain
@@ -332,15 +423,15 @@ struct SharedSquare {
   std::vector<std::int32_t> villain_index;  // per villain combo: the same
   // The rows of the villain combos outside the square, in list order: a
   // block of heroes in the square compares only these.
-  std::vector<const std::uint16_t*> other_rows;
+  std::vector<const Entry*> other_rows;
 
   const RowCount& at(std::int32_t hero_row, std::int32_t villain_row) const noexcept {
     return counts[static_cast<std::size_t>(hero_row) * size + static_cast<std::size_t>(villain_row)];
   }
 };
 
-template <bool CountBothDead>
-void fill_square(const EvalCache& cache, std::span<const std::uint16_t* const> rows, std::int32_t workers,
+template <bool CountBothDead, class Entry>
+void fill_square(const EvalCache& cache, std::span<const Entry* const> rows, std::int32_t workers,
                  std::vector<RowCount>& counts) {
   const std::size_t n = rows.size();
   const std::size_t blocks = (n + kHeroBlock - 1) / kHeroBlock;
@@ -350,7 +441,7 @@ void fill_square(const EvalCache& cache, std::span<const std::uint16_t* const> r
     poll_stop();
     const std::size_t first = static_cast<std::size_t>(b) * kHeroBlock;
     const std::size_t last = std::min(first + kHeroBlock, n);
-    HeroRows hero{};
+    HeroRowsOf<Entry> hero{};
     for (std::size_t t = 0; t < kHeroBlock; ++t) hero[t] = rows[std::min(first + t, last - 1)];
     std::vector<RowCount> block((n - first) * kHeroBlock);
     compare_block<CountBothDead>(hero, rows.data() + first, n - first, cache.stride, block.data());
@@ -371,30 +462,31 @@ void fill_square(const EvalCache& cache, std::span<const std::uint16_t* const> r
 }
 
 // The pot shares of a block of hero combos against every villain combo
-// (BlockShare in pair_accumulation.hpp).
+// (BlockShare in pair_accumulation.hpp), from a cache of strengths or ranks.
+template <class Entry>
 class BlockScorer {
  public:
   static constexpr std::size_t kBlock = kHeroBlock;
 
   BlockScorer(const EvalCache& cache, std::span<const CachedCombo> hero, std::span<const CachedCombo> villain,
               std::int32_t shared_valid, std::int32_t workers)
-      : cache_(cache), hero_(hero), villain_(villain), dead_(dead_counts(cache)), shared_valid_(shared_valid) {
+      : cache_(cache), hero_(hero), villain_(villain), dead_(dead_counts<Entry>(cache)), shared_valid_(shared_valid) {
     villain_rows_.reserve(villain.size());
-    for (const CachedCombo& vc : villain) villain_rows_.push_back(cache.row(vc.row));
+    for (const CachedCombo& vc : villain) villain_rows_.push_back(cache.row<Entry>(vc.row));
     build_square(workers);
   }
 
   void score_block(std::size_t begin, std::size_t end, double* shares) const {
     // A short last block repeats its last hero row; those counts are unused.
-    HeroRows rows{};
+    HeroRowsOf<Entry> rows{};
     bool in_square = square_.size > 0;
     for (std::size_t t = 0; t < kBlock; ++t) {
       const std::size_t i = std::min(begin + t, end - 1);
-      rows[t] = cache_.row(hero_[i].row);
+      rows[t] = cache_.row<Entry>(hero_[i].row);
       in_square = in_square && square_.hero_index[i] >= 0;
     }
     // A block of heroes all in the square compares only the villains outside it.
-    const std::vector<const std::uint16_t*>& compared = in_square ? square_.other_rows : villain_rows_;
+    const std::vector<const Entry*>& compared = in_square ? square_.other_rows : villain_rows_;
     const std::size_t v = villain_.size();
     std::vector<RowCount> counts(compared.size() * kBlock);
     if (shared_valid_ > 0) {
@@ -432,20 +524,20 @@ class BlockScorer {
     std::vector<std::int32_t> place(cache_.rows, kNone);
     std::vector<std::uint8_t> in_hero(cache_.rows, 0);
     for (const CachedCombo& hc : hero_) in_hero[hc.row] = 1;
-    std::vector<const std::uint16_t*> rows;
+    std::vector<const Entry*> rows;
     for (const CachedCombo& vc : villain_) {
       if (in_hero[vc.row] != 0 && place[vc.row] == kNone) {
         place[vc.row] = static_cast<std::int32_t>(rows.size());
-        rows.push_back(cache_.row(vc.row));
+        rows.push_back(cache_.row<Entry>(vc.row));
       }
     }
     if (rows.size() < kMinSharedRows || rows.size() > kMaxSharedRows) return;
     square_.size = rows.size();
     square_.counts.resize(rows.size() * rows.size());
     if (shared_valid_ > 0) {
-      fill_square<false>(cache_, rows, workers, square_.counts);
+      fill_square<false, Entry>(cache_, rows, workers, square_.counts);
     } else {
-      fill_square<true>(cache_, rows, workers, square_.counts);
+      fill_square<true, Entry>(cache_, rows, workers, square_.counts);
     }
     for (const CachedCombo& hc : hero_) square_.hero_index.push_back(place[hc.row]);
     for (std::size_t k = 0; k < villain_.size(); ++k) {
@@ -458,9 +550,9 @@ class BlockScorer {
   std::span<const CachedCombo> hero_;
   std::span<const CachedCombo> villain_;
   std::vector<std::int32_t> dead_;
-  std::vector<const std::uint16_t*> villain_rows_;
+  std::vector<const Entry*> villain_rows_;
   std::int32_t shared_valid_;
-  SharedSquare square_;
+  SharedSquare<Entry> square_;
 };
 
 }  // namespace
@@ -470,7 +562,11 @@ PairTotals accumulate_pairs(const EvalCache& cache, std::span<const CachedCombo>
   // The pair loop caps the workers at its row count, the square at its blocks.
   const std::int32_t requested = choose_workers(threads, std::uint64_t{hero.size()} * villain.size() * cache.boards,
                                                 kParallelPairWork, kNoWorkerCap);
-  const BlockScorer scorer(cache, hero, villain, shared_valid, requested);
+  if (cache.ranked()) {
+    const BlockScorer<std::uint8_t> scorer(cache, hero, villain, shared_valid, requested);
+    return accumulate_pair_rows(hero, villain, requested, scorer);
+  }
+  const BlockScorer<std::uint16_t> scorer(cache, hero, villain, shared_valid, requested);
   return accumulate_pair_rows(hero, villain, requested, scorer);
 }
 
