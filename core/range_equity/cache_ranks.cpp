@@ -64,13 +64,15 @@ constexpr std::size_t kMaxStrengthWords = 512;
 // cleared again, so a call costs in the values, not in the bitmap's size.
 class BoardRanking {
  public:
+  explicit BoardRanking(std::size_t strengths) : used_words_(strengths / 64 / 64 + 1) {}
+
   void rank(const std::uint16_t* values, std::size_t count, std::uint8_t* ranks, std::uint16_t* const* extra,
             std::size_t extra_count) noexcept {
     for (std::size_t i = 0; i < count; ++i) mark(values[i]);
     for (std::size_t i = 0; i < extra_count; ++i) mark(*extra[i]);
     met_[0] &= ~std::uint64_t{1};  // 0 is a dead entry, not a strength
     unsigned total = 0;
-    for (std::size_t u = 0; u < kUsedWords; ++u) {
+    for (std::size_t u = 0; u < used_words_; ++u) {
       for (std::uint64_t words = used_[u]; words != 0; words &= words - 1) {
         const std::size_t w = u * 64 + static_cast<std::size_t>(std::countr_zero(words));
         below_[w] = static_cast<std::uint8_t>(total);
@@ -80,7 +82,7 @@ class BoardRanking {
     assert(total <= kMaxBoardRanks);
     for (std::size_t i = 0; i < count; ++i) ranks[i] = rank_of(values[i]);
     for (std::size_t i = 0; i < extra_count; ++i) *extra[i] = rank_of(*extra[i]);
-    for (std::size_t u = 0; u < kUsedWords; ++u) {
+    for (std::size_t u = 0; u < used_words_; ++u) {
       for (std::uint64_t words = used_[u]; words != 0; words &= words - 1) {
         met_[u * 64 + static_cast<std::size_t>(std::countr_zero(words))] = 0;
       }
@@ -103,6 +105,7 @@ class BoardRanking {
     return static_cast<std::uint8_t>(s == 0 ? 0 : r);
   }
 
+  std::size_t used_words_;  // the words of used_ that strengths reach
   std::uint64_t met_[kMaxStrengthWords] = {};
   std::uint64_t used_[kUsedWords] = {};
   std::uint8_t below_[kMaxStrengthWords] = {};  // strengths met in the words before
@@ -153,7 +156,7 @@ struct TileBoards {
 class TileRanker {
  public:
   TileRanker(const StrengthTables& strength, std::span<const CardMask> distinct)
-      : strength_(strength), distinct_(distinct), keys_(row_keys(distinct)) {
+      : strength_(strength), distinct_(distinct), keys_(row_keys(distinct)), ranking_(strength.scores.size()) {
     tile_.with_card.resize(52 * kTileWords);
     tile_.suit_at_least.resize(4 * 3 * kTileWords);
     row_flushes_.resize(distinct.size() + 1);

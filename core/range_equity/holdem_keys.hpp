@@ -2,7 +2,6 @@
 // suit counts, which both add up over disjoint cards.
 #pragma once
 
-#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -26,7 +25,7 @@ inline HandKey hand_key(CardMask mask) noexcept {
   for (int suit = 0; suit < 4; ++suit) {
     const std::uint32_t set = suit_ranks(mask, suit);
     key.suits |= static_cast<std::uint32_t>(bit_count(set)) << (4 * suit);
-    for (std::uint32_t r = set; r != 0; r &= r - 1) key.ranks += rank_key(std::countr_zero(r));
+    key.ranks += kEvalTables.suit_key[set] & ~EvalTables::kFlushFlag;  // the sum of its ranks' keys
   }
   return key;
 }
