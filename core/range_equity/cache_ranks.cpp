@@ -164,7 +164,7 @@ class TileRanker {
 
   // Boards `boards[0, size)` into entries [0, size) of the rows at `first`.
   void run(const CardMask* boards, std::size_t size, std::uint8_t* first, std::size_t width) {
-    sort_boards(boards, size);
+    group_boards(boards, size);
     const std::size_t key_count = keys_.ranks.size();
     // Each class's rank-key strengths; keys that would hold five of a rank
     // stay 0 (every combo of them shares a card with those boards).
@@ -198,8 +198,10 @@ class TileRanker {
  private:
   // Classes by board rank key, through a small open-addressing table, and
   // the bit arrays of cards and suit counts.
-  void sort_boards(const CardMask* boards, std::size_t size) {
-    constexpr std::size_t kSlots = 2 * kTile;  // a power of two, at most half full
+  void group_boards(const CardMask* boards, std::size_t size) {
+    constexpr std::size_t kSlots = 2 * kTile;  // at most half full
+    constexpr unsigned kSlotBits = 11;
+    static_assert(kSlots == std::size_t{1} << kSlotBits);
     constexpr std::uint32_t kEmpty = ~std::uint32_t{0};
     slots_.assign(kSlots, kEmpty);
     tile_.class_of.resize(size);
@@ -211,7 +213,7 @@ class TileRanker {
       const CardMask board = boards[j];
       const HandKey key = hand_key(board);
       // A multiplicative hash of the rank key picks the first slot.
-      std::size_t slot = (key.ranks * 0x9E3779B1u) >> 21;
+      std::size_t slot = (key.ranks * 0x9E3779B1u) >> (32 - kSlotBits);
       while (slots_[slot] != kEmpty && tile_.class_ranks[slots_[slot]] != key.ranks) slot = (slot + 1) % kSlots;
       if (slots_[slot] == kEmpty) {
         slots_[slot] = static_cast<std::uint32_t>(tile_.class_ranks.size());
