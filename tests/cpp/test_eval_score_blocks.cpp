@@ -64,6 +64,21 @@ TEST_P(ScoreBlocksKernels, RandomHandsScoreAsTheEvaluator) {
   }
 }
 
+// Runs of every length around whole blocks of sixteen: the wide kernel
+// finishes the scores of its last blocks after its loop, and the plain loop
+// the hands after them.
+TEST_P(ScoreBlocksKernels, EveryRunLengthAroundBlocksScoresAsTheEvaluator) {
+  std::mt19937_64 rng(77);
+  for (std::size_t n = 0; n <= 70; ++n) {
+    std::vector<CardMask> masks(n);
+    for (CardMask& m : masks) m = random_hand(rng, 5 + static_cast<int>(rng() % 3));
+    std::vector<std::uint32_t> out(n + 1, 0xDEADBEEF);
+    EXPECT_EQ(GetParam().run(masks.data(), out.data(), n), 0u) << n << " hands";
+    for (std::size_t i = 0; i < n; ++i) ASSERT_EQ(out[i], eval_score7(masks[i])) << n << " hands, hand " << i;
+    EXPECT_EQ(out[n], 0xDEADBEEF) << "written past " << n << " hands";
+  }
+}
+
 TEST_P(ScoreBlocksKernels, BadCountsAreFlaggedWhereverTheyStand) {
   std::mt19937_64 rng(5);
   // One bad hand at a time, at the head, middle and tail of a block and in
