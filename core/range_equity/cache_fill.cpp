@@ -1,12 +1,10 @@
 #include <algorithm>
-#include <bit>
 #include <cstddef>
 #include <vector>
 
 #include "cards/rank_bits.hpp"
 #include "dispatch/dispatch.hpp"
 #include "eval/plo_kernel.hpp"
-#include "eval/slot_gather.hpp"
 #include "eval/strength.hpp"
 #include "eval/tables.hpp"
 #include "parallel/control.hpp"
@@ -14,10 +12,6 @@
 #include "range_equity/board_engine.hpp"
 #include "range_equity/cache_ranks.hpp"
 #include "range_equity/holdem_keys.hpp"
-
-#if KELBO_SIMD_AVX512
-#include <immintrin.h>
-#endif
 
 namespace kelbo::internal {
 namespace {
