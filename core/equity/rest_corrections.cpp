@@ -33,10 +33,20 @@ KELBO_TARGET_AVX512 inline std::int32_t lane_sum(__m512i v) {
   return sum;
 }
 
-// Each outcome's weight is added where it holds now (scores with flushes)
-// and taken off where it held by ranks alone.
-KELBO_TARGET_AVX512 inline void add_changes(__m512i hero, __m512i villain, __m512i hero_now, __m512i villain_now,
-                                            __m512i weight, __m512i& win_change, __m512i& tie_change) {
+// The changes of the boards keys[0, 16) in the lanes of `live`, scored from
+// the bases plus their keys and corrected by the flush scores: each
+// outcome's weight is added where it holds now (scores with flushes) and
+// taken off where it held by ranks alone.
+KELBO_TARGET_AVX512 inline void add_changes(__mmask16 live, __m512i hero_base, __m512i villain_base,
+                                            const std::uint32_t* keys, const std::uint32_t* weights,
+                                            __m512i hero_flush, __m512i villain_flush, __m512i& win_change,
+                                            __m512i& tie_change) {
+  const __m512i board = _mm512_maskz_loadu_epi32(live, keys);
+  const __m512i weight = _mm512_maskz_loadu_epi32(live, weights);  // 0 in dead lanes
+  const __m512i hero = rank_scores(live, _mm512_add_epi32(hero_base, board));
+  const __m512i villain = rank_scores(live, _mm512_add_epi32(villain_base, board));
+  const __m512i hero_now = max32(hero, hero_flush);
+  const __m512i villain_now = max32(villain, villain_flush);
   win_change = _mm512_mask_add_epi32(win_change, _mm512_cmpgt_epu32_mask(hero_now, villain_now), win_change, weight);
   win_change = _mm512_mask_sub_epi32(win_change, _mm512_cmpgt_epu32_mask(hero, villain), win_change, weight);
   tie_change = _mm512_mask_add_epi32(tie_change, _mm512_cmpeq_epu32_mask(hero_now, villain_now), tie_change, weight);
@@ -58,13 +68,8 @@ KELBO_TARGET_AVX512 std::array<std::int32_t, 2> corrections_avx512(std::uint32_t
   for (std::size_t k = 0; k < count; k += 16) {
     const std::size_t left = count - k;
     const auto live = static_cast<__mmask16>(left >= 16 ? 0xFFFF : (1u << left) - 1);
-    const __m512i board = _mm512_maskz_loadu_epi32(live, keys + k);
-    const __m512i weight = _mm512_maskz_loadu_epi32(live, weights + k);  // 0 in dead lanes
-    const __m512i hero = rank_scores(live, _mm512_add_epi32(hero_base, board));
-    const __m512i villain = rank_scores(live, _mm512_add_epi32(villain_base, board));
-    const __m512i hero_now = max32(hero, _mm512_maskz_loadu_epi32(live, hero_flush + k));
-    const __m512i villain_now = max32(villain, _mm512_maskz_loadu_epi32(live, villain_flush + k));
-    add_changes(hero, villain, hero_now, villain_now, weight, win_change, tie_change);
+    add_changes(live, hero_base, villain_base, keys + k, weights + k, _mm512_maskz_loadu_epi32(live, hero_flush + k),
+                _mm512_maskz_loadu_epi32(live, villain_flush + k), win_change, tie_change);
   }
   return {lane_sum(win_change), lane_sum(tie_change)};
 }
@@ -84,13 +89,8 @@ KELBO_TARGET_AVX512 void list_corrections_avx512(std::uint32_t hero_key, std::ui
   for (std::size_t k = 0; k < count; k += 16) {
     const std::size_t left = count - k;
     const auto live = static_cast<__mmask16>(left >= 16 ? 0xFFFF : (1u << left) - 1);
-    const __m512i board = _mm512_maskz_loadu_epi32(live, keys + k);
-    const __m512i weight = _mm512_maskz_loadu_epi32(live, weights + k);  // 0 in dead lanes
-    const __m512i hero = rank_scores(live, _mm512_add_epi32(hero_base, board));
-    const __m512i villain = rank_scores(live, _mm512_add_epi32(villain_base, board));
-    const __m512i hero_now = max32(hero, hero_flush);
-    const __m512i villain_now = max32(villain, villain_flush);
-    add_changes(hero, villain, hero_now, villain_now, weight, win_change, tie_change);
+    add_changes(live, hero_base, villain_base, keys + k, weights + k, hero_flush, villain_flush, win_change,
+                tie_change);
   }
   _mm512_store_si512(wins, win_change);
   _mm512_store_si512(ties, tie_change);

@@ -185,6 +185,25 @@ KELBO_TARGET_AVX512 inline LaneSums4 sum_lanes4(__m512i a, __m512i b, __m512i c,
   return out;
 }
 
+// The four hero rows one after another, with one added to every entry (the
+// lifted rows below), a vector at a time: rows are whole vectors long.
+template <class Entry>
+KELBO_TARGET_AVX512 std::vector<Entry> lift_rows(const HeroRowsOf<Entry>& hero, std::size_t stride) {
+  constexpr std::size_t kLanes = 64 / sizeof(Entry);
+  std::vector<Entry> lifted(kHeroBlock * stride);
+  for (std::size_t t = 0; t < kHeroBlock; ++t) {
+    for (std::size_t j = 0; j < stride; j += kLanes) {
+      const __m512i row = _mm512_loadu_si512(hero[t] + j);
+      if constexpr (sizeof(Entry) == 1) {
+        _mm512_storeu_si512(&lifted[t * stride + j], _mm512_add_epi8(row, _mm512_set1_epi8(1)));
+      } else {
+        _mm512_storeu_si512(&lifted[t * stride + j], _mm512_add_epi16(row, _mm512_set1_epi16(1)));
+      }
+    }
+  }
+  return lifted;
+}
+
 // Without the dead counts: the hero rows are copied with one added to every
 // entry first. subs_epu16(u + 1, v) is then 0 where u < v, 1 where u = v and
 // 2 or more where u > v, so its minimum with 2 is sign(u - v) + 1: two
@@ -194,12 +213,7 @@ KELBO_TARGET_AVX512 void compare_block_avx512_lifted(const HeroRows& hero, const
                                                      std::size_t count, std::size_t stride, RowCount* out) {
   constexpr std::size_t kLanes = 32;
   const __m512i one = _mm512_set1_epi16(1);
-  std::vector<std::uint16_t> lifted(kHeroBlock * stride);
-  for (std::size_t t = 0; t < kHeroBlock; ++t) {
-    for (std::size_t j = 0; j < stride; j += kLanes) {
-      _mm512_storeu_si512(&lifted[t * stride + j], _mm512_add_epi16(_mm512_loadu_si512(hero[t] + j), one));
-    }
-  }
+  const std::vector<std::uint16_t> lifted = lift_rows(hero, stride);
   const __m512i two = _mm512_set1_epi16(2);
   const __m512i zero = _mm512_setzero_si512();
   const std::uint16_t* h0 = lifted.data();
@@ -301,12 +315,7 @@ KELBO_TARGET_AVX512 void compare_block_bytes(const HeroRowsOf<std::uint8_t>& her
                                              std::size_t stride, RowCount* out) {
   constexpr std::size_t kLanes = 64;
   const __m512i one = _mm512_set1_epi8(1);
-  std::vector<std::uint8_t> lifted(kHeroBlock * stride);
-  for (std::size_t t = 0; t < kHeroBlock; ++t) {
-    for (std::size_t j = 0; j < stride; j += kLanes) {
-      _mm512_storeu_si512(&lifted[t * stride + j], _mm512_add_epi8(_mm512_loadu_si512(hero[t] + j), one));
-    }
-  }
+  const std::vector<std::uint8_t> lifted = lift_rows(hero, stride);
   const __m512i two = _mm512_set1_epi8(2);
   const __m512i zero = _mm512_setzero_si512();
   const std::uint8_t* h0 = lifted.data();
